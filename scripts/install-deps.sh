@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quivvel needs to build, run and test, skipping what is there.
+# Usage: scripts/install-deps.sh [run|test]   (default: test, which is a superset of run)
+set -euo pipefail
+
+purpose=${1:-test}
+
+build_packages=(
+    g++ cmake pkg-config
+    libgtest-dev libbenchmark-dev
+    libjpeg62-turbo-dev libpng-dev
+    qt6-base-dev qt6-base-dev-tools
+    fonts-dejavu-core fonts-liberation2
+)
+test_packages=(
+    xvfb xauth openbox xdotool x11-utils imagemagick
+    clang libclang-rt-14-dev
+    desktop-file-utils appstream
+)
+
+wanted=("${build_packages[@]}")
+if [ "$purpose" = test ]; then
+    wanted+=("${test_packages[@]}")
+fi
+
+missing=()
+for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+"${sudo_cmd[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
