@@ -40,6 +40,14 @@ struct RenderInputs {
     bool failed = false;  // a field did not convert: the render draws nothing
 };
 
+// The texts the main window's creation puts into the seven fields: the working values as they
+// stand (the caller has just set WorkingParams to DefaultParams).
+FieldTexts CreationFieldTexts(const WorkingValues& values);
+
+// The texts the Defaults command puts into the seven fields: the default a, b and c, but the
+// working Count (what the last render read), scaling "1" and offsets "0".
+FieldTexts DefaultFieldTexts(const WorkingValues& values);
+
 // Shows a conversion error to the user (the error dialog); called at most once per reading.
 using ConversionErrorReport = std::function<void(const std::string& message)>;
 

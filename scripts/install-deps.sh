@@ -14,6 +14,7 @@ build_packages=(
 )
 test_packages=(
     xvfb xauth openbox xdotool x11-utils imagemagick
+    libmpfr-dev
     clang libclang-rt-14-dev
     desktop-file-utils appstream
 )

@@ -1,0 +1,72 @@
+// Steps per second of the exact render, with a plain double loop of the same formulas as the
+// yardstick. Run: build/bench/render_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+
+#include "render/attractor.h"
+
+namespace {
+
+constexpr std::int32_t kSteps = 10'000'000;
+const double kFieldC = std::bit_cast<double>(std::uint64_t{0x400555555555555D});
+
+void ExactRender(benchmark::State& state, bool dots, std::int32_t thickness) {
+    render::RenderInputs inputs;
+    inputs.dots = dots;
+    inputs.thickness = thickness;
+    for (auto _ : state) {
+        render::WorkingValues values{{10.0, 28.0, kFieldC, kSteps}, 1.0, 0, 0};
+        std::unique_ptr<gfx::Bitmap> image;
+        gfx::Rect rect;
+        bool made = false;
+        render::DrawAttractor(image, rect, 640, 480, inputs, values, made);
+        benchmark::DoNotOptimize(image->Data());
+    }
+    state.counters["steps/s"] =
+        benchmark::Counter(double(kSteps) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_ExactDots(benchmark::State& state) {
+    ExactRender(state, true, 1);
+}
+void BM_ExactLine1(benchmark::State& state) {
+    ExactRender(state, false, 1);
+}
+void BM_ExactLine6(benchmark::State& state) {
+    ExactRender(state, false, 6);
+}
+
+// The yardstick: the same Euler steps in plain double arithmetic, each point written as a dot.
+void BM_PlainDoubleDots(benchmark::State& state) {
+    for (auto _ : state) {
+        gfx::Bitmap image(640, 480);
+        double x = 0.1, y = 0.0, z = 0.0;
+        const double a = 10.0, b = 28.0, c = kFieldC, ts = render::TimeStep, scale = 10.0;
+        for (std::int32_t i = 0; i < kSteps; ++i) {
+            const double x1 = ts * a * (y - x) + x;
+            const double y1 = ((b - z) * x - y) * ts + y;
+            const double z1 = (x * y - c * z) * ts + z;
+            x = x1;
+            y = y1;
+            z = z1;
+            const auto px = static_cast<std::int32_t>(x * scale) + 320;
+            const auto py = static_cast<std::int32_t>(y * scale) + 240;
+            if (i > 100 && image.Contains(px, py)) {
+                image.Row(py)[px] = 0xFFFFFF;
+            }
+        }
+        benchmark::DoNotOptimize(image.Data());
+    }
+    state.counters["steps/s"] =
+        benchmark::Counter(double(kSteps) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_PlainDoubleDots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactDots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactLine1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactLine6)->Unit(benchmark::kMillisecond);
+
+}  // namespace
