@@ -1,0 +1,129 @@
+// Reading the About window's licence text: line breaks of every style, the byte decoding, and
+// the files that cannot be read.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "rtl/exceptions.h"
+#include "ui/about_licence.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// A fresh folder, made the working directory for the test, since the program looks the
+// file up there.
+class LicenceFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quivvel-licence-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+    void Write(const std::string& bytes) {
+        std::ofstream out(folder_ / "gnushort.txt", std::ios::binary);
+        out << bytes;
+        out.close();
+        ASSERT_TRUE(out) << "could not write the test file";
+    }
+    static void ExpectCannotOpen(const std::string& name) {
+        try {
+            about::LoadLicenceLines(name);
+            ADD_FAILURE() << "loaded " << name;
+        } catch (const rtl::EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + name);
+        }
+    }
+
+    fs::path folder_;
+    fs::path previous_;
+};
+
+struct BreakCase {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+};
+
+TEST_F(LicenceFile, EveryLineBreakStyleGivesTheSameLines) {
+    const BreakCase cases[] = {
+        {"CR LF", "one\r\ntwo\r\n\r\nfour\r\n", {"one", "two", "", "four"}},
+        {"lone LF", "one\ntwo\n\nfour\n", {"one", "two", "", "four"}},
+        {"lone CR", "one\rtwo\r\rfour\r", {"one", "two", "", "four"}},
+        {"mixed", "one\rtwo\n\r\nfour", {"one", "two", "", "four"}},
+        {"LF then CR is two breaks", "one\n\rtwo", {"one", "", "two"}},
+        {"no break at the end", "one\ntwo", {"one", "two"}},
+        {"only a break", "\r\n", {""}},
+        {"two breaks", "\n\n", {"", ""}},
+        {"empty file", "", {}},
+        {"blanks kept", "  indented \t\n", {"  indented \t"}},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.bytes);
+        EXPECT_EQ(about::LoadLicenceLines("gnushort.txt"), c.lines);
+    }
+}
+
+TEST_F(LicenceFile, BytesAreUtf8WhenValidElseLatin1) {
+    const BreakCase cases[] = {
+        {"UTF-8 kept", "Copyright \xC2\xA9 2026\n", {"Copyright \xC2\xA9 2026"}},
+        {"Latin-1 converted", "Copyright \xA9 2026\n", {"Copyright \xC2\xA9 2026"}},
+        {"one bad byte makes all Latin-1", "\xC3\xA9 \xE9", {"\xC3\x83\xC2\xA9 \xC3\xA9"}},
+        {"overlong form is not UTF-8", "\xC0\xAF", {"\xC3\x80\xC2\xAF"}},
+        {"surrogate is not UTF-8", "\xED\xA0\x80", {"\xC3\xAD\xC2\xA0\xC2\x80"}},
+        {"cut sequence is not UTF-8", "ab\xE2\x82", {"ab\xC3\xA2\xC2\x82"}},
+        {"four-byte UTF-8 kept", "\xF0\x9F\xA6\x8B", {"\xF0\x9F\xA6\x8B"}},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.bytes);
+        EXPECT_EQ(about::LoadLicenceLines("gnushort.txt"), c.lines);
+    }
+}
+
+TEST_F(LicenceFile, TheProjectsOwnNoticeLoads) {
+    const Lines lines = about::LoadLicenceLines(QUIVVEL_SOURCE_DIR "/resources/share/gnushort.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("Quivvel"), std::string::npos);
+}
+
+TEST_F(LicenceFile, MissingFileNamesTheFileAsGiven) {
+    ExpectCannotOpen("gnushort.txt");
+    ExpectCannotOpen("no/such/folder/gnushort.txt");
+}
+
+TEST_F(LicenceFile, DirectoryOfThatNameCannotBeOpened) {
+    fs::create_directory(folder_ / "gnushort.txt");
+    ExpectCannotOpen("gnushort.txt");
+}
+
+TEST_F(LicenceFile, UnreadableFileCannotBeOpened) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads files whatever their permission bits";
+    }
+    Write("text\n");
+    ASSERT_EQ(::chmod((folder_ / "gnushort.txt").c_str(), 0), 0);
+    ExpectCannotOpen("gnushort.txt");
+}
+
+TEST_F(LicenceFile, FifoOfThatNameFailsWithoutBlocking) {
+    ASSERT_EQ(::mkfifo((folder_ / "gnushort.txt").c_str(), 0600), 0);
+    ExpectCannotOpen("gnushort.txt");
+}
+
+}  // namespace
