@@ -1,0 +1,22 @@
+#include "gfx/bitmap.h"
+
+namespace gfx {
+
+Bitmap::Bitmap(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    // Fully built before the sizes are set, so a failed allocation leaves an empty image.
+    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    width_ = width;
+    height_ = height;
+}
+
+Colour Bitmap::Pixel(std::int64_t x, std::int64_t y) const noexcept {
+    if (!Contains(x, y)) {
+        return 0;
+    }
+    return ColourOf(pixels_[static_cast<std::size_t>(y) * Stride() + static_cast<std::size_t>(x)]);
+}
+
+}  // namespace gfx
