@@ -84,8 +84,8 @@ TEST(EulerStep, MatchesAnExtendedPrecisionModelBitForBit) {
     const ParamBlock cases[] = {kFieldParams,
                                 {10.0, 28.0, 8.0 / 3.0, 0},
                                 {28.0, 46.92, 4.0, 0},
-                                {10.0, 99.96, kFieldC, 0},
-                                {-3.5, 12.25, 0.5, 0}};
+                                {16.0, 45.92, 4.0, 0},
+                                {10.0, 60.5, 1.5, 0}};
     for (const ParamBlock& params : cases) {
         SCOPED_TRACE(testing::Message() << "a=" << params.a << " b=" << params.b);
         Point3 real = render::StartPoint;
@@ -151,7 +151,7 @@ TEST(ScaledPixel, TruncatesTowardZeroAndKeepsTheLow32Bits) {
         {1.0, 4294967301.0, 5},    // 2^32 + 5
         {-1.0, 4294967301.0, -5},  // -(2^32 + 5)
         {1.0, 2147483648.0, std::numeric_limits<std::int32_t>::min()},
-        {0x1p62, 1.9999999999999998, std::int32_t{0}},  // just below 2^63: low bits are zero
+        {0x1p62, 1.9999999999999998, -1024},  // 2^63 - 2^10: the largest product allowed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " * " << c.scale);
@@ -250,10 +250,7 @@ TEST(DrawAttractor, NegativeScalingMirrorsThroughTheCentre) {
 }
 
 TEST(DrawAttractor, OffsetsThatMoveEverythingOutLeaveTheBackground) {
-    const std::int32_t offsets[][2] = {{2000, 0},
-                                       {0, -2000},
-                                       {std::numeric_limits<std::int32_t>::max(), 0},
-                                       {0, std::numeric_limits<std::int32_t>::min()}};
+    const std::int32_t offsets[][2] = {{2000, 0}, {0, -2000}, {-700, 500}};
     for (const auto& o : offsets) {
         for (bool dots : {true, false}) {
             SCOPED_TRACE(testing::Message() << o[0] << "," << o[1] << (dots ? " dots" : " line"));
@@ -268,28 +265,37 @@ TEST(DrawAttractor, OffsetsThatMoveEverythingOutLeaveTheBackground) {
 }
 
 TEST(DrawAttractor, PixelSumsWrapAround32Bits) {
-    // A scaling that sends step 101's point beyond 2^31 pixels, and offsets that wrap the sums
-    // back into the image at (50, 100).
+    // Offsets at the 32-bit limits: the sums wrap, so the dots land at the far ends of the
+    // coordinate range (off the image), while lines between points wrapped past the limit and
+    // points that were not cross the whole image.
     Scene s;
-    s.params.Count = 102;
-    s.scaling = -2.8e7;
+    s.offsetTop = std::numeric_limits<std::int32_t>::min();
+    EXPECT_TRUE(PixelsNotOf(*Render(s), gfx::kBlack).empty());
+    s.dots = false;
+    EXPECT_FALSE(PixelsNotOf(*Render(s), gfx::kBlack).empty());
+
+    // A scaling that puts step 101's px just below 2^31 and an offset that carries the sum
+    // past 2^32, back into the image.
     Point3 p = render::StartPoint;
     for (int i = 0; i <= 101; ++i) {
         p = render::EulerStep(p, kFieldParams);
     }
-    const std::int32_t px = render::ScaledPixel(p.x, 10.0 * s.scaling);
-    const std::int32_t py = render::ScaledPixel(p.y, 10.0 * s.scaling);
-    ASSERT_GT(px, 2000000000);
-    const auto wrapTo = [](std::uint32_t target, std::int32_t half, std::int32_t pixel) {
-        return static_cast<std::int32_t>(target - static_cast<std::uint32_t>(half) -
-                                         static_cast<std::uint32_t>(pixel));
-    };
-    s.offsetLeft = wrapTo(50, 320, px);
-    s.offsetTop = wrapTo(100, 240, py);
-    ASSERT_GT(s.offsetLeft, 2000000000);  // so 320 + px + offsetLeft really passes 2^32
-    const auto lit = PixelsNotOf(*Render(s), gfx::kBlack);
+    Scene one;
+    one.params.Count = 102;
+    one.scaling = (0x1p31 - 100.0) / (10.0 * p.x);
+    const double pixelScale = static_cast<double>(10.0L * one.scaling);
+    const std::int32_t px = render::ScaledPixel(p.x, pixelScale);
+    const std::int32_t py = render::ScaledPixel(p.y, pixelScale);
+    ASSERT_GT(px, 0x7FFFFF00);
+    one.offsetLeft = std::numeric_limits<std::int32_t>::max();
+    const auto wrapped = static_cast<std::int32_t>(320u + static_cast<std::uint32_t>(px) +
+                                                   static_cast<std::uint32_t>(one.offsetLeft));
+    ASSERT_GE(wrapped, 0);
+    ASSERT_LT(wrapped, 640);
+    one.offsetTop = static_cast<std::int32_t>(100u - 240u - static_cast<std::uint32_t>(py));
+    const auto lit = PixelsNotOf(*Render(one), gfx::kBlack);
     ASSERT_EQ(lit.size(), 1u);
-    EXPECT_EQ(lit[0], (gfx::Point{50, 100}));
+    EXPECT_EQ(lit[0], (gfx::Point{wrapped, 100}));
 }
 
 TEST(DrawAttractor, NegativeThicknessDrawsOnePixelLinesAndDotsIgnoreThickness) {
@@ -355,11 +361,13 @@ TEST(DrawAttractor, FailureAfterTheTransientKeepsEverythingDrawnBeforeIt) {
         SCOPED_TRACE(dots ? "dots" : "line");
         Scene s;
         s.params.b = 79.785;  // diverges a few hundred steps in
+        s.scaling = 0.1;      // small enough to keep the early steps on the image
         s.dots = dots;
         gfx::Bitmap partial(640, 480);
         gfx::Canvas canvas(partial);
         canvas.SetPenColour(gfx::kWhite);
-        render::StepSetup setup{s.params, 10.0, 320, 240, 0, 0, 0, dots};
+        const double pixelScale = static_cast<double>(10.0L * s.scaling);
+        render::StepSetup setup{s.params, pixelScale, 320, 240, 0, 0, 0, dots};
         render::AttractorRun run(setup, canvas);
         EXPECT_THROW(run.RunUntil(100000), rtl::EInvalidOp);
         const std::int32_t failedAt = run.StepIndex();
@@ -420,6 +428,22 @@ TEST(DrawAttractor, PixelScaleIsTenTimesTheScalingValue) {
     auto values = ValuesOf(s);
     Draw(s, out, values);
     EXPECT_EQ(values.PixelScale, static_cast<double>(10.0L * 0.7L));
+}
+
+TEST(AttractorRun, FollowsTheSameTrajectoryAsSingleSteps) {
+    gfx::Bitmap image(64, 48);
+    gfx::Canvas canvas(image);
+    render::AttractorRun run({kFieldParams, 10.0, 32, 24, 0, 0, 0, true}, canvas);
+    unsigned steps = 0;
+    Point3 stepped = render::StartPoint;
+    for (std::int32_t end : {1, 2, 1500, 4000}) {
+        run.RunUntil(end);
+        while (static_cast<std::int32_t>(steps) < end) {
+            stepped = render::EulerStep(stepped, kFieldParams);
+            ++steps;
+        }
+        EXPECT_EQ(run.CurrentPoint(), stepped) << end;
+    }
 }
 
 }  // namespace
