@@ -495,6 +495,13 @@ class LineMaker {
         return {Point{static_cast<std::int32_t>(cx + vx), static_cast<std::int32_t>(cy + vy)},
                 Point{static_cast<std::int32_t>(cx - vx), static_cast<std::int32_t>(cy - vy)}};
     }
+    // Short lines around the image's edges, most of them clipped.
+    std::pair<Point, Point> Edge(std::int32_t width, std::int32_t height) {
+        const auto c = [this](std::int32_t size) {
+            return static_cast<std::int32_t>(Uniform(-6, size + 6));
+        };
+        return {Point{c(width), c(height)}, Point{c(width), c(height)}};
+    }
     // Both ends inside and a few pixels apart, as the program draws most of its lines.
     std::pair<Point, Point> Short(std::int32_t width, std::int32_t height) {
         const Point a{static_cast<std::int32_t>(Uniform(0, width - 1)),
@@ -544,6 +551,8 @@ TEST(ClippingTest, ThinLinesMatchTheFormulaInsideTheImage) {
             ExpectLikeReference(w, h, i % 2, a, b, tally);
             const auto [c, d] = maker.Short(w, h);
             ExpectLikeReference(w, h, 1, c, d, tally);
+            const auto [e, f] = maker.Edge(w, h);
+            ExpectLikeReference(w, h, 1, e, f, tally);
         }
     }
     // Both kinds must have come up, or the comparison proves little.
@@ -563,6 +572,8 @@ TEST(ClippingTest, WideLinesMatchTheDistanceTest) {
                 ExpectLikeReference(w, h, pen, a, b, tally);
                 const auto [c, d] = maker.Short(w, h);
                 ExpectLikeReference(w, h, pen, c, d, tally);
+                const auto [e, f] = maker.Edge(w, h);
+                ExpectLikeReference(w, h, pen, e, f, tally);
             }
         }
     }
