@@ -52,22 +52,18 @@ inline bool Truncatable(Extended product) noexcept {
 }
 
 // The point's place in the image for the plane, or false for a plane index that has none.
+template <int PlaneIndex>
 inline bool Project(const StepSetup& s, std::int32_t px, std::int32_t py, std::int32_t pz,
                     gfx::Point& p) noexcept {
-    switch (s.plane) {
-        case 0:
-            p = {WrappingSum(s.halfWidth, px, s.offsetLeft),
-                 WrappingSum(s.halfHeight, py, s.offsetTop)};
-            return true;
-        case 1:
-            p = {WrappingSum(0, pz, s.offsetLeft), WrappingSum(s.halfHeight, py, s.offsetTop)};
-            return true;
-        case 2:
-            p = {WrappingSum(s.halfWidth, px, s.offsetLeft), WrappingSum(0, pz, s.offsetTop)};
-            return true;
-        default:
-            return false;
+    if constexpr (PlaneIndex == 0) {
+        p = {WrappingSum(s.halfWidth, px, s.offsetLeft),
+             WrappingSum(s.halfHeight, py, s.offsetTop)};
+    } else if constexpr (PlaneIndex == 1) {
+        p = {WrappingSum(0, pz, s.offsetLeft), WrappingSum(s.halfHeight, py, s.offsetTop)};
+    } else if constexpr (PlaneIndex == 2) {
+        p = {WrappingSum(s.halfWidth, px, s.offsetLeft), WrappingSum(0, pz, s.offsetTop)};
     }
+    return PlaneIndex >= 0;
 }
 
 // Stores the three coordinates in order, stopping at the first that overflows, so that
@@ -85,6 +81,14 @@ bool StoreCoordinates(Extended x, Extended y, Extended z, Point3& next) noexcept
     return !std::isinf(next.z);
 }
 
+// The smallest magnitude that rounds to infinity when stored to a double: 2^1024 - 2^970,
+// halfway between the largest double and 2^1024 (a tie, which rounds to the even 2^1024).
+constexpr Extended kStoreOverflow = 0x1p1024L - 0x1p970L;
+
+// The hot loop. The point lives in locals, and both failure checks are done on the extended
+// values with one branch each; the rare failing step is redone by StoreCoordinates so that
+// NextPoint ends exactly as the step left it.
+template <int PlaneIndex>
 BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gfx::Point* out,
                            bool* placed, int count) noexcept {
     const Extended ts = TimeStep;
@@ -92,30 +96,61 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
     const Extended b = s.params.b;
     const Extended c = s.params.c;
     const Extended scale = s.pixelScale;
+    double cx = current.x;
+    double cy = current.y;
+    double cz = current.z;
     BatchResult result;
-    for (int k = 0; k < count; ++k) {
-        const Extended x0 = current.x;
-        const Extended y0 = current.y;
-        const Extended z0 = current.z;
+    int k = 0;
+    for (; k < count; ++k) {
+        const Extended x0 = cx;
+        const Extended y0 = cy;
+        const Extended z0 = cz;
         const Extended x1 = (tsa * (y0 - x0)) + x0;
         const Extended y1 = ((((b - z0) * x0) - y0) * ts) + y0;
         const Extended z1 = (((x0 * y0) - (c * z0)) * ts) + z0;
-        if (!StoreCoordinates(x1, y1, z1, next)) {
+        if (!((std::fabs(x1) < kStoreOverflow) & (std::fabs(y1) < kStoreOverflow) &
+              (std::fabs(z1) < kStoreOverflow))) {
+            StoreCoordinates(x1, y1, z1, next);
             result.failure = StepFailure::Overflow;
-            return result;
+            break;
         }
-        const Extended sx = Extended{next.x} * scale;
-        const Extended sy = Extended{next.y} * scale;
-        const Extended sz = Extended{next.z} * scale;
-        if (!(Truncatable(sx) && Truncatable(sy) && Truncatable(sz))) {
+        const double nx = static_cast<double>(x1);
+        const double ny = static_cast<double>(y1);
+        const double nz = static_cast<double>(z1);
+        const Extended sx = Extended{nx} * scale;
+        const Extended sy = Extended{ny} * scale;
+        const Extended sz = Extended{nz} * scale;
+        if (!(Truncatable(sx) & Truncatable(sy) & Truncatable(sz))) {
+            next = {nx, ny, nz};
             result.failure = StepFailure::InvalidOp;
-            return result;
+            break;
         }
-        placed[k] = Project(s, TruncatedLow32(sx), TruncatedLow32(sy), TruncatedLow32(sz), out[k]);
-        current = next;
-        result.completed = k + 1;
+        placed[k] = Project<PlaneIndex>(s, TruncatedLow32(sx), TruncatedLow32(sy),
+                                        TruncatedLow32(sz), out[k]);
+        cx = nx;
+        cy = ny;
+        cz = nz;
+    }
+    result.completed = k;
+    current = {cx, cy, cz};
+    if (result.failure == StepFailure::None && k > 0) {
+        next = current;
     }
     return result;
+}
+
+BatchResult IntegrateBatchOnPlane(const StepSetup& s, Point3& current, Point3& next,
+                                  gfx::Point* out, bool* placed, int count) noexcept {
+    switch (s.plane) {
+        case 0:
+            return IntegrateBatch<0>(s, current, next, out, placed, count);
+        case 1:
+            return IntegrateBatch<1>(s, current, next, out, placed, count);
+        case 2:
+            return IntegrateBatch<2>(s, current, next, out, placed, count);
+        default:
+            return IntegrateBatch<-1>(s, current, next, out, placed, count);
+    }
 }
 
 }  // namespace
@@ -155,7 +190,7 @@ void AttractorRun::RunUntil(std::int32_t end) {
         const int count =
             static_cast<int>(std::min<std::int64_t>(kBatchSize, std::int64_t{end} - i_));
         const BatchResult batch =
-            IntegrateBatch(setup_, current_, next_, positions.data(), placed.data(), count);
+            IntegrateBatchOnPlane(setup_, current_, next_, positions.data(), placed.data(), count);
         for (int k = 0; k < batch.completed; ++k, ++i_) {
             if (!placed[k]) {
                 continue;
