@@ -1,0 +1,237 @@
+#include "render/file_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "rtl/exceptions.h"
+
+namespace render {
+
+namespace {
+
+// The kernel gives up on longer symbolic-link chains too.
+constexpr int kMaxLinkHops = 40;
+constexpr int kTempNameAttempts = 100;
+
+[[noreturn]] void ThrowCannotCreate(const std::string& targetName) {
+    throw rtl::EFCreateError(rtl::CannotCreateFileMessage(targetName));
+}
+
+[[noreturn]] void ThrowWriteError() {
+    throw rtl::EWriteError(std::string(rtl::kStreamWriteError));
+}
+
+// What the name finally refers to once every symbolic link has been followed.
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat status {};
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The text of a symbolic link; false when it cannot be read.
+bool ReadLink(const std::string& path, std::string& text) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            return false;
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            text.assign(buffer.data(), static_cast<std::size_t>(length));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);  // possibly cut short: try again with more room
+    }
+}
+
+// Follows the link chain by hand because a dangling link must still lead to the name to
+// create, which realpath() does not give.
+Target ResolveTarget(const std::string& targetName) {
+    Target target{targetName};
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        if (lstat(target.path.c_str(), &target.status) != 0) {
+            if (errno != ENOENT) {
+                ThrowCannotCreate(targetName);
+            }
+            return target;  // a new file; a missing folder shows when it is created
+        }
+        if (!S_ISLNK(target.status.st_mode)) {
+            target.exists = true;
+            return target;
+        }
+        std::string link;
+        if (!ReadLink(target.path, link) || link.empty()) {
+            ThrowCannotCreate(targetName);
+        }
+        target.path = link.front() == '/' ? link : FolderOf(target.path) + "/" + link;
+    }
+    ThrowCannotCreate(targetName);
+}
+
+// As root open() ignores permission bits, so a file nobody may write is refused here too.
+bool IsReadOnly(const Target& target) {
+    return faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 ||
+           (target.status.st_mode & 0222) == 0;
+}
+
+// A descriptor that is closed exactly once, and whose closing can be checked.
+class FileHandle {
+  public:
+    explicit FileHandle(int fd = -1) noexcept : fd_(fd) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (fd_ >= 0) {
+            ::close(fd_);  // only reached on a failure that is already being reported
+        }
+    }
+    int Get() const noexcept { return fd_; }
+    bool Close() noexcept {
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+// A temporary file that is removed unless it was moved into place.
+class TempFile {
+  public:
+    TempFile(std::string path, int fd) : path_(std::move(path)), handle_(fd) {}
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (!kept_) {
+            ::unlink(path_.c_str());
+        }
+    }
+    const std::string& Path() const noexcept { return path_; }
+    FileHandle& Handle() noexcept { return handle_; }
+    void Keep() noexcept { kept_ = true; }
+
+  private:
+    std::string path_;
+    FileHandle handle_;
+    bool kept_ = false;
+};
+
+// Short names: a target name near the length limit must still leave room for the temporary
+// one. Uniqueness comes from O_EXCL; the letters only need to differ between tries.
+std::string TempName(const std::string& folder) {
+    static std::atomic<std::uint64_t> counter{0};
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t value = static_cast<std::uint64_t>(now.tv_nsec) ^
+                          (static_cast<std::uint64_t>(getpid()) << 32) ^
+                          (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = folder + "/.quivvel-";
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[value % 62];
+        value /= 62;
+    }
+    return name;
+}
+
+// Created with mode 0666 so that the umask (and a default ACL) shape a new file exactly as
+// they would a plain create.
+TempFile CreateTempBeside(const Target& target, const std::string& targetName) {
+    const std::string folder = FolderOf(target.path);
+    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+        std::string path = TempName(folder);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return TempFile(std::move(path), fd);
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    ThrowCannotCreate(targetName);
+}
+
+// One write(2) per block; a block stored short is a failure.
+void WriteBlocksTo(int fd, const std::function<void(ByteSink&)>& writeBlocks) {
+    bool failed = false;
+    ByteSink sink = [fd, &failed](const void* data, std::size_t size) {
+        ssize_t written;
+        do {
+            written = ::write(fd, data, size);
+        } while (written < 0 && errno == EINTR);
+        const bool stored = written >= 0 && static_cast<std::size_t>(written) == size;
+        failed = failed || !stored;
+        return stored;
+    };
+    writeBlocks(sink);
+    if (failed) {
+        ThrowWriteError();  // even when the writer ignored the refusal
+    }
+}
+
+// Devices and pipes cannot be replaced: they take the bytes as they come.
+void WriteDirectly(const Target& target, const std::string& targetName,
+                   const std::function<void(ByteSink&)>& writeBlocks) {
+    FileHandle file(open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0) {
+        ThrowCannotCreate(targetName);
+    }
+    WriteBlocksTo(file.Get(), writeBlocks);
+    if (!file.Close()) {
+        ThrowWriteError();
+    }
+}
+
+void WriteReplacing(const Target& target, const std::string& targetName,
+                    const std::function<void(ByteSink&)>& writeBlocks) {
+    if (target.exists && IsReadOnly(target)) {
+        ThrowCannotCreate(targetName);
+    }
+    TempFile temp = CreateTempBeside(target, targetName);
+    const int fd = temp.Handle().Get();
+    if (target.exists && fchmod(fd, target.status.st_mode & 07777) != 0) {
+        ThrowCannotCreate(targetName);
+    }
+    WriteBlocksTo(fd, writeBlocks);
+    // The data must be on disk before the old file is given up.
+    if (fsync(fd) != 0 || !temp.Handle().Close()) {
+        ThrowWriteError();
+    }
+    if (rename(temp.Path().c_str(), target.path.c_str()) != 0) {
+        ThrowCannotCreate(targetName);
+    }
+    temp.Keep();
+}
+
+}  // namespace
+
+void WriteFileSafely(const std::string& targetName,
+                     const std::function<void(ByteSink&)>& writeBlocks) {
+    const Target target = ResolveTarget(targetName);
+    if (!target.exists || S_ISREG(target.status.st_mode)) {
+        WriteReplacing(target, targetName, writeBlocks);
+    } else if (S_ISDIR(target.status.st_mode)) {
+        ThrowCannotCreate(targetName);
+    } else {
+        WriteDirectly(target, targetName, writeBlocks);
+    }
+}
+
+}  // namespace render

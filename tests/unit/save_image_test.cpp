@@ -1,0 +1,381 @@
+#include "render/save_image.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gfx/colour.h"
+#include "render/bmp_writer.h"
+#include "render/file_output.h"
+#include "rtl/exceptions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the Save dialog from a script: a name confirms it, nullopt cancels.
+class ScriptedDialog : public render::SaveDialogPort {
+  public:
+    std::deque<std::optional<std::string>> answers;
+    std::vector<render::SaveDialogState> openedWith;
+
+    bool Execute(render::SaveDialogState& state) override {
+        openedWith.push_back(state);
+        const std::optional<std::string> answer = answers.at(0);
+        answers.pop_front();
+        if (!answer) {
+            return false;
+        }
+        state.FileName = *answer;
+        state.FilterIndex = 1;
+        return true;
+    }
+};
+
+gfx::Bitmap Lopsided(gfx::Colour tint) {
+    gfx::Bitmap image(5, 3);
+    for (std::int32_t y = 0; y < 3; ++y) {
+        for (std::int32_t x = 0; x < 5; ++x) {
+            image.Row(y)[x] = gfx::PixelOf(tint) ^ static_cast<std::uint32_t>(x * 40 + y);
+        }
+    }
+    return image;
+}
+
+std::string AsString(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    out.close();
+    ASSERT_TRUE(out) << path;
+}
+
+// Each test works in a fresh folder; Listing() describes everything in it, so a test can
+// show that a failure left the folder exactly as it was (no temporary file, no change).
+class SaveFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quivvel-save-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::string In(const std::string& name) const { return (dir_ / name).string(); }
+
+    std::map<std::string, std::string> Listing() const {
+        std::map<std::string, std::string> entries;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+            const fs::file_status status = entry.symlink_status();
+            std::ostringstream text;
+            text << static_cast<int>(status.type()) << " " << std::oct
+                 << static_cast<unsigned>(status.permissions()) << " ";
+            if (fs::is_symlink(status)) {
+                text << fs::read_symlink(entry.path()).string();
+            } else if (fs::is_regular_file(status)) {
+                text << ReadAll(entry.path());
+            }
+            entries[entry.path().lexically_relative(dir_).string()] = text.str();
+        }
+        return entries;
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& [name, description] : Listing()) {
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    fs::path dir_;
+    ScriptedDialog dialog_;
+    render::SaveDialogState state_;
+};
+
+TEST(SaveImageNames, ExtensionRule) {
+    struct Case {
+        const char* name;
+        const char* extension;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"picture", "", "picture.bmp"},
+        {"picture.bmp", ".bmp", "picture.bmp"},
+        {"picture.BMP", ".BMP", "picture.BMP.bmp"},
+        {"picture.png", ".png", "picture.png.bmp"},
+        {"picture.bmp.png", ".png", "picture.bmp.png.bmp"},
+        {"picture.bmpx", ".bmpx", "picture.bmpx.bmp"},
+        {"shots/my.pics/picture", "", "shots/my.pics/picture.bmp"},
+        {"/home/me/my.pics/picture.bmp", ".bmp", "/home/me/my.pics/picture.bmp"},
+        {"a.bmp/picture", "", "a.bmp/picture.bmp"},
+        {"picture.", ".", "picture..bmp"},
+        {"shots/", "", "shots/.bmp"},
+        {".bmp", ".bmp", ".bmp"},
+        {"", "", ".bmp"},
+        // Only "/" separates folders here.
+        {"C:\\my.pics\\picture", ".pics\\picture", "C:\\my.pics\\picture.bmp"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(render::ExtractFileExt(c.name), c.extension) << c.name;
+        EXPECT_EQ(render::TargetFileName(c.name), c.target) << c.name;
+    }
+}
+
+TEST_F(SaveFolder, SaveKeepsTheConfirmedName) {
+    const gfx::Bitmap image = Lopsided(gfx::kWhite);
+    dialog_.answers = {In("picture")};
+    render::SaveImage(dialog_, state_, image);
+    EXPECT_EQ(state_.FileName, In("picture"));
+    EXPECT_EQ(state_.FilterIndex, 1);
+    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(image)));
+}
+
+TEST_F(SaveFolder, CancelWritesNothingAndKeepsTheName) {
+    const gfx::Bitmap first = Lopsided(gfx::kWhite);
+    dialog_.answers = {In("picture"), std::nullopt};
+    render::SaveImage(dialog_, state_, first);
+    render::SaveImage(dialog_, state_, Lopsided(gfx::RGB(0x80, 0, 0)));
+    EXPECT_EQ(state_.FileName, In("picture"));
+    EXPECT_EQ(state_.FilterIndex, 1);
+    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(first)));
+}
+
+TEST_F(SaveFolder, SecondSaveReplacesWithoutAQuestion) {
+    const gfx::Bitmap second = Lopsided(gfx::RGB(0, 0x80, 0x40));
+    dialog_.answers = {In("picture"), In("picture")};
+    render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite));
+    render::SaveImage(dialog_, state_, second);
+    ASSERT_EQ(dialog_.openedWith.size(), 2u);
+    // The dialog reopens on the name as confirmed, not on the written one.
+    EXPECT_EQ(dialog_.openedWith[1].FileName, In("picture"));
+    EXPECT_EQ(dialog_.openedWith[1].FilterIndex, 1);
+    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(second)));
+}
+
+TEST_F(SaveFolder, FileThatCannotBeCreatedLeavesEverythingAsItWas) {
+    struct Case {
+        const char* what;
+        std::string name;  // as confirmed in the dialog
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"missing folder", "missing/picture", [] {}},
+        {"read-only file", "locked",
+         [this] {
+             WriteAll(In("locked.bmp"), "earlier");
+             fs::permissions(In("locked.bmp"), fs::perms(0444));
+         }},
+        {"folder", "folder", [this] { fs::create_directory(In("folder.bmp")); }},
+        {"name too long", std::string(300, 'n'), [] {}},
+        {"link into a missing folder", "dangling",
+         [this] { fs::create_symlink("missing/real.bmp", In("dangling.bmp")); }},
+        {"link loop", "loop", [this] { fs::create_symlink("loop.bmp", In("loop.bmp")); }},
+        {"link to a read-only file", "viewer",
+         [this] {
+             WriteAll(In("shown.bmp"), "shown");
+             fs::permissions(In("shown.bmp"), fs::perms(0440));
+             fs::create_symlink("shown.bmp", In("viewer.bmp"));
+         }},
+    };
+    WriteAll(In("other.bmp"), "earlier file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const auto before = Listing();
+        dialog_.answers = {In(c.name)};
+        try {
+            render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite));
+            ADD_FAILURE() << "no exception";
+        } catch (const rtl::EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "Cannot create file " + In(c.name) + ".bmp");
+        }
+        EXPECT_EQ(Listing(), before);
+        EXPECT_EQ(state_.FileName, In(c.name));
+    }
+}
+
+// /dev/full takes the open and refuses every byte, as a full disk does.
+TEST_F(SaveFolder, FullDeviceGivesWriteError) {
+    const auto writeImage = [](render::ByteSink& sink) {
+        render::WriteBmp(Lopsided(gfx::kWhite), sink);
+    };
+    try {
+        render::WriteFileSafely("/dev/full", writeImage);
+        ADD_FAILURE() << "no exception";
+    } catch (const rtl::EWriteError& e) {
+        EXPECT_EQ(e.Message(), "Stream write error");
+    }
+    // Reached through a link, the device is written, not replaced.
+    fs::create_symlink("/dev/full", In("full.bmp"));
+    dialog_.answers = {In("full")};
+    EXPECT_THROW(render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite)), rtl::EWriteError);
+    EXPECT_EQ(Names(), std::vector<std::string>{"full.bmp"});
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(In("full.bmp"))));
+}
+
+TEST_F(SaveFolder, RefusedBlockIsReportedEvenWhenTheWriterIgnoresIt) {
+    const auto careless = [](render::ByteSink& sink) {
+        const char block[] = "block";
+        sink(block, sizeof block);
+        sink(block, sizeof block);
+    };
+    EXPECT_THROW(render::WriteFileSafely("/dev/full", careless), rtl::EWriteError);
+}
+
+// A file size limit makes write() store part of a block and then fail with EFBIG, like a
+// disk that fills up mid-file. The limit would also hit the test runner, so a child process
+// does the save and reports through its exit code.
+TEST_F(SaveFolder, FullDiskLeavesTheEarlierFileIntact) {
+    WriteAll(In("picture.bmp"), "earlier picture");
+    const auto before = Listing();
+    dialog_.answers = {In("picture")};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(3);
+        }
+        try {
+            render::SaveImage(dialog_, state_, gfx::Bitmap(640, 480));
+        } catch (const rtl::EWriteError& e) {
+            _exit(e.Message() == "Stream write error" ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(4);  // saved in spite of the limit
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 wrong message, 2 wrong exception, 3 no limit, "
+                                         "4 no failure";
+    EXPECT_EQ(Listing(), before);
+}
+
+TEST_F(SaveFolder, WriterExceptionRemovesTheTemporaryFile) {
+    WriteAll(In("picture.bmp"), "earlier picture");
+    const auto before = Listing();
+    const auto failing = [](render::ByteSink& sink) {
+        sink("half", 4);
+        throw std::runtime_error("writer failed");
+    };
+    EXPECT_THROW(render::WriteFileSafely(In("picture.bmp"), failing), std::runtime_error);
+    EXPECT_EQ(Listing(), before);
+}
+
+TEST_F(SaveFolder, LinksAreFollowedToTheFileTheyName) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, link text
+        bool realExists;
+        std::string real;  // the file that must receive the image
+    };
+    fs::create_directory(In("sub"));
+    const Case cases[] = {
+        {"relative link", {{"a.bmp", "real-a.bmp"}}, true, "real-a.bmp"},
+        {"relative to the link's folder", {{"sub/b.bmp", "real-b.bmp"}}, true, "sub/real-b.bmp"},
+        {"chain through an absolute link",
+         {{"c.bmp", In("sub/c-next")}, {"sub/c-next", "../real-c.bmp"}},
+         true,
+         "real-c.bmp"},
+        {"dangling link", {{"d.bmp", "sub/real-d.bmp"}}, false, "sub/real-d.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.realExists) {
+            WriteAll(In(c.real), "earlier");
+        }
+        for (const auto& [name, text] : c.links) {
+            fs::create_symlink(text, In(name));
+        }
+        const std::string first = c.links.front().first;
+        const gfx::Bitmap image = Lopsided(gfx::RGB(0x10, 0x20, 0x30));
+        dialog_.answers = {In(first.substr(0, first.size() - 4))};
+        render::SaveImage(dialog_, state_, image);
+        EXPECT_EQ(ReadAll(In(c.real)), AsString(render::EncodeBmp(image)));
+        for (const auto& [name, text] : c.links) {
+            EXPECT_EQ(fs::read_symlink(In(name)).string(), text) << name;
+        }
+    }
+    for (const std::string& name : Names()) {
+        EXPECT_EQ(name.find(".quivvel-"), std::string::npos) << name;
+    }
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+TEST_F(SaveFolder, ReplacedFileKeepsItsModeAndNewFileFollowsTheUmask) {
+    WriteAll(In("kept.bmp"), "earlier");
+    fs::permissions(In("kept.bmp"), fs::perms(0604));
+    struct Umask {
+        explicit Umask(mode_t mask) : previous(umask(mask)) {}
+        ~Umask() { umask(previous); }
+        mode_t previous;
+    };
+    {
+        const Umask mask(027);
+        dialog_.answers = {In("kept"), In("new")};
+        render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite));
+        render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite));
+    }
+    EXPECT_EQ(ModeOf(In("kept.bmp")), 0604u);
+    EXPECT_EQ(ModeOf(In("new.bmp")), 0640u);
+}
+
+// A name without a folder is written in the current folder, temporary file included.
+TEST_F(SaveFolder, NameWithoutAFolderUsesTheCurrentOne) {
+    struct WorkIn {
+        explicit WorkIn(const fs::path& dir) { fs::current_path(dir); }
+        ~WorkIn() { fs::current_path(previous); }
+        fs::path previous = fs::current_path();
+    };
+    const gfx::Bitmap image = Lopsided(gfx::kBlack);
+    {
+        const WorkIn workIn(dir_);
+        WriteAll("picture.bmp", "earlier picture");
+        dialog_.answers = {"picture"};
+        render::SaveImage(dialog_, state_, image);
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(image)));
+}
+
+}  // namespace
