@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
@@ -41,56 +43,77 @@ inline std::int32_t WrappingSum(std::int32_t a, std::int32_t b, std::int32_t c) 
                                      static_cast<std::uint32_t>(c));
 }
 
-// The low 32 bits of the truncated product; the caller has checked its range.
-inline std::int32_t TruncatedLow32(Extended product) noexcept {
-    const auto wide = static_cast<std::int64_t>(product);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
-}
-
 inline bool Truncatable(Extended product) noexcept {
     return std::fabs(product) < kTruncationLimit;  // false for NaN too
 }
 
-// The point's place in the image for the plane, or false for a plane index that has none.
+// Truncation toward zero into a signed 64-bit integer, giving INT64_MIN (the x87 "integer
+// indefinite") for anything out of range. SSE3's fisttp does this without touching the
+// rounding mode and, unlike a C++ cast, is defined for every operand.
+inline std::int64_t TruncateOrIndefinite(Extended value) noexcept {
+#if defined(__x86_64__) && defined(__SSE3__)
+    std::int64_t result;
+    asm("fisttpll %0" : "=m"(result) : "t"(value) : "st");
+    return result;
+#else
+    return Truncatable(value) ? static_cast<std::int64_t>(value)
+                              : std::numeric_limits<std::int64_t>::min();
+#endif
+}
+
+// The low 32 bits, read as a two's-complement value.
+inline std::int32_t Low32(std::int64_t wide) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
+}
+
+// A stored coordinate that overflowed: from finite operands only an infinity can come.
+inline bool IsInfinite(double d) noexcept {
+    return (std::bit_cast<std::uint64_t>(d) & 0x7FF0000000000000u) == 0x7FF0000000000000u;
+}
+
+// Where each plane puts a point; an index outside 0..2 gives no position at all.
+inline bool HasPosition(std::int32_t plane) noexcept {
+    return plane >= 0 && plane <= 2;
+}
+
 template <int PlaneIndex>
-inline bool Project(const StepSetup& s, std::int32_t px, std::int32_t py, std::int32_t pz,
-                    gfx::Point& p) noexcept {
+inline gfx::Point Project(const StepSetup& s, std::int64_t px, std::int64_t py,
+                          std::int64_t pz) noexcept {
     if constexpr (PlaneIndex == 0) {
-        p = {WrappingSum(s.halfWidth, px, s.offsetLeft),
-             WrappingSum(s.halfHeight, py, s.offsetTop)};
+        return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
+                WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
     } else if constexpr (PlaneIndex == 1) {
-        p = {WrappingSum(0, pz, s.offsetLeft), WrappingSum(s.halfHeight, py, s.offsetTop)};
-    } else if constexpr (PlaneIndex == 2) {
-        p = {WrappingSum(s.halfWidth, px, s.offsetLeft), WrappingSum(0, pz, s.offsetTop)};
+        return {WrappingSum(0, Low32(pz), s.offsetLeft),
+                WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
+    } else {
+        return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
+                WrappingSum(0, Low32(pz), s.offsetTop)};
     }
-    return PlaneIndex >= 0;
 }
 
 // Stores the three coordinates in order, stopping at the first that overflows, so that
 // NextPoint holds what the failing step had stored.
 bool StoreCoordinates(Extended x, Extended y, Extended z, Point3& next) noexcept {
     next.x = static_cast<double>(x);
-    if (std::isinf(next.x)) {
+    if (IsInfinite(next.x)) {
         return false;
     }
     next.y = static_cast<double>(y);
-    if (std::isinf(next.y)) {
+    if (IsInfinite(next.y)) {
         return false;
     }
     next.z = static_cast<double>(z);
-    return !std::isinf(next.z);
+    return !IsInfinite(next.z);
 }
 
-// The smallest magnitude that rounds to infinity when stored to a double: 2^1024 - 2^970,
-// halfway between the largest double and 2^1024 (a tie, which rounds to the even 2^1024).
-constexpr Extended kStoreOverflow = 0x1p1024L - 0x1p970L;
-
-// The hot loop. The point lives in locals, and both failure checks are done on the extended
-// values with one branch each; the rare failing step is redone by StoreCoordinates so that
-// NextPoint ends exactly as the step left it.
+// The hot loop. The point lives in locals; an overflow shows as an infinite stored coordinate
+// and an invalid truncation as the indefinite integer, both tested with integer operations
+// and one branch. The rare failing step is redone exactly so that NextPoint ends as the step
+// left it.
 template <int PlaneIndex>
 BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gfx::Point* out,
-                           bool* placed, int count) noexcept {
+                           int count) noexcept {
+    constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
     const Extended ts = TimeStep;
     const Extended tsa = ts * Extended{s.params.a};
     const Extended b = s.params.b;
@@ -105,51 +128,68 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
         const Extended x0 = cx;
         const Extended y0 = cy;
         const Extended z0 = cz;
-        const Extended x1 = (tsa * (y0 - x0)) + x0;
-        const Extended y1 = ((((b - z0) * x0) - y0) * ts) + y0;
-        const Extended z1 = (((x0 * y0) - (c * z0)) * ts) + z0;
-        if (!((std::fabs(x1) < kStoreOverflow) & (std::fabs(y1) < kStoreOverflow) &
-              (std::fabs(z1) < kStoreOverflow))) {
-            StoreCoordinates(x1, y1, z1, next);
-            result.failure = StepFailure::Overflow;
+        const double nx = static_cast<double>((tsa * (y0 - x0)) + x0);
+        const double ny = static_cast<double>(((((b - z0) * x0) - y0) * ts) + y0);
+        const double nz = static_cast<double>((((x0 * y0) - (c * z0)) * ts) + z0);
+        const std::int64_t px = TruncateOrIndefinite(Extended{nx} * scale);
+        const std::int64_t py = TruncateOrIndefinite(Extended{ny} * scale);
+        const std::int64_t pz = TruncateOrIndefinite(Extended{nz} * scale);
+        if ((IsInfinite(nx) | IsInfinite(ny) | IsInfinite(nz) | (px == kIndefinite) |
+             (py == kIndefinite) | (pz == kIndefinite))) {
+            const bool stored =
+                StoreCoordinates((tsa * (y0 - x0)) + x0, ((((b - z0) * x0) - y0) * ts) + y0,
+                                 (((x0 * y0) - (c * z0)) * ts) + z0, next);
+            result.failure = stored ? StepFailure::InvalidOp : StepFailure::Overflow;
             break;
         }
-        const double nx = static_cast<double>(x1);
-        const double ny = static_cast<double>(y1);
-        const double nz = static_cast<double>(z1);
-        const Extended sx = Extended{nx} * scale;
-        const Extended sy = Extended{ny} * scale;
-        const Extended sz = Extended{nz} * scale;
-        if (!(Truncatable(sx) & Truncatable(sy) & Truncatable(sz))) {
-            next = {nx, ny, nz};
-            result.failure = StepFailure::InvalidOp;
-            break;
+        if constexpr (PlaneIndex >= 0) {
+            out[k] = Project<PlaneIndex>(s, px, py, pz);
         }
-        placed[k] = Project<PlaneIndex>(s, TruncatedLow32(sx), TruncatedLow32(sy),
-                                        TruncatedLow32(sz), out[k]);
         cx = nx;
         cy = ny;
         cz = nz;
     }
     result.completed = k;
-    current = {cx, cy, cz};
-    if (result.failure == StepFailure::None && k > 0) {
-        next = current;
+    if (k > 0) {
+        current = {cx, cy, cz};
+        if (result.failure == StepFailure::None) {
+            next = current;
+        }
     }
     return result;
 }
 
 BatchResult IntegrateBatchOnPlane(const StepSetup& s, Point3& current, Point3& next,
-                                  gfx::Point* out, bool* placed, int count) noexcept {
+                                  gfx::Point* out, int count) noexcept {
     switch (s.plane) {
         case 0:
-            return IntegrateBatch<0>(s, current, next, out, placed, count);
+            return IntegrateBatch<0>(s, current, next, out, count);
         case 1:
-            return IntegrateBatch<1>(s, current, next, out, placed, count);
+            return IntegrateBatch<1>(s, current, next, out, count);
         case 2:
-            return IntegrateBatch<2>(s, current, next, out, placed, count);
+            return IntegrateBatch<2>(s, current, next, out, count);
         default:
-            return IntegrateBatch<-1>(s, current, next, out, placed, count);
+            return IntegrateBatch<-1>(s, current, next, out, count);
+    }
+}
+
+void PlotDots(gfx::Bitmap& image, const gfx::Point* points, int count,
+              std::uint32_t pixel) noexcept {
+    const auto width = static_cast<std::uint32_t>(image.Width());
+    const auto height = static_cast<std::uint32_t>(image.Height());
+    std::uint32_t* data = image.Data();
+    for (int k = 0; k < count; ++k) {
+        const auto x = static_cast<std::uint32_t>(points[k].x);
+        const auto y = static_cast<std::uint32_t>(points[k].y);
+        if (x < width && y < height) {
+            data[std::size_t{y} * width + x] = pixel;
+        }
+    }
+}
+
+void PlotLine(gfx::Canvas& canvas, const gfx::Point* points, int count) noexcept {
+    for (int k = 0; k < count; ++k) {
+        canvas.LineTo(points[k].x, points[k].y);
     }
 }
 
@@ -175,40 +215,44 @@ std::int32_t ScaledPixel(double value, double scale) {
     if (!Truncatable(product)) {
         Raise(StepFailure::InvalidOp);
     }
-    return TruncatedLow32(product);
+    return Low32(static_cast<std::int64_t>(product));
 }
 
 AttractorRun::AttractorRun(const StepSetup& setup, gfx::Canvas& canvas) noexcept
     : setup_(setup), canvas_(&canvas) {}
 
+// Steps 0 to 100 only move the pen; step 101 moves it to its own point and draws there, and
+// every later step draws from the previous point to its own.
 void AttractorRun::RunUntil(std::int32_t end) {
     std::array<gfx::Point, kBatchSize> positions;
-    std::array<bool, kBatchSize> placed;
-    gfx::Bitmap& image = canvas_->Target();
+    const bool placed = HasPosition(setup_.plane);
     const std::uint32_t dotPixel = gfx::PixelOf(canvas_->PenColour());
     while (i_ < end) {
         const int count =
             static_cast<int>(std::min<std::int64_t>(kBatchSize, std::int64_t{end} - i_));
         const BatchResult batch =
-            IntegrateBatchOnPlane(setup_, current_, next_, positions.data(), placed.data(), count);
-        for (int k = 0; k < batch.completed; ++k, ++i_) {
-            if (!placed[k]) {
-                continue;
+            IntegrateBatchOnPlane(setup_, current_, next_, positions.data(), count);
+        int first = 0;  // the first position of the batch that is drawn
+        if (!started_ && placed) {
+            const int undrawn = static_cast<int>(
+                std::clamp<std::int64_t>(std::int64_t{TransientSteps} - i_, 0, batch.completed));
+            const int moves = std::min(undrawn + 1, batch.completed);
+            if (moves > 0) {
+                const gfx::Point last = positions[moves - 1];
+                canvas_->MoveTo(last.x, last.y);
             }
-            const gfx::Point p = positions[k];
-            if (!started_) {
-                canvas_->MoveTo(p.x, p.y);
-            }
-            if (i_ < TransientSteps) {
-                continue;
-            }
-            started_ = true;
-            if (!setup_.dots) {
-                canvas_->LineTo(p.x, p.y);
-            } else if (image.Contains(p.x, p.y)) {
-                image.Row(p.y)[p.x] = dotPixel;
+            first = undrawn;
+            started_ = undrawn < batch.completed;
+        }
+        if (placed && first < batch.completed) {
+            if (setup_.dots) {
+                PlotDots(canvas_->Target(), positions.data() + first, batch.completed - first,
+                         dotPixel);
+            } else {
+                PlotLine(*canvas_, positions.data() + first, batch.completed - first);
             }
         }
+        i_ += batch.completed;
         if (batch.failure != StepFailure::None) {
             Raise(batch.failure);
         }
