@@ -1,0 +1,21 @@
+#include "attractor_trace.h"
+#include "pictures.h"
+
+namespace pictures {
+
+QImage AboutPicture() {
+    Trace trace;
+    trace.width = 349;
+    trace.height = 200;
+    trace.plane = render::Plane::XZ;
+    trace.pixelScale = 3.6;
+    trace.offsetTop = 12;
+    trace.dots = true;
+    trace.steps = 10000;
+    // Single dots on black, flipped exactly: the picture keeps its two colours, and the
+    // bottom-left pixel, which the About window takes as the transparent colour, stays black.
+    const auto green = [](double) { return gfx::RGB(0, 255, 0); };
+    return ToQImage(TraceAttractor(trace, green, 1)).mirrored(false, true);
+}
+
+}  // namespace pictures
