@@ -1,0 +1,70 @@
+#include "cli/help_text.h"
+
+namespace cli {
+
+namespace {
+
+std::string Default(const RenderSettings& initial, std::string_view name) {
+    return " (default " + SettingText(initial, name) + ")\n";
+}
+
+}  // namespace
+
+std::string_view Version() {
+    return QUIVVEL_VERSION;
+}
+
+std::string HelpText(const RenderSettings& s) {
+    const std::string program(kProgramName);
+    return "Usage: " + program + " [OPTION]... -o FILE\n" +
+           "Renders the Lorenz attractor exactly as the Quivvel program does, without a display,\n"
+           "and writes it to FILE: a .bmp or .png file, or - for a BMP on standard output.\n"
+           "\n"
+           "Settings, read as the main window reads its fields (defaults as it starts):\n"
+           "  -a VALUE             parameter a" +
+           Default(s, "a") + "  -b VALUE             parameter b" + Default(s, "b") +
+           "  -c VALUE             parameter c" + Default(s, "c") +
+           "  --count N            number of steps" + Default(s, "count") +
+           "  --scale VALUE        scaling, ten pixels per unit at 1" + Default(s, "scale") +
+           "  --offset-left N      pixels added to every horizontal position" +
+           Default(s, "offset-left") +
+           "  --offset-top N       pixels added to every vertical position" +
+           Default(s, "offset-top") + "  --plane PLANE        x-y, z-y or x-z" +
+           Default(s, "plane") + "  --type TYPE          dots or line" + Default(s, "type") +
+           "  --thickness N        line width in pixels" + Default(s, "thickness") +
+           "  --fg #RRGGBB         foreground colour" + Default(s, "fg") +
+           "  --bg #RRGGBB         background colour" + Default(s, "bg") +
+           "  --size WxH           image size in pixels" + Default(s, "size") +
+           "  --from PICTURE       the settings recorded in a PNG written by " + program +
+           ";\n"
+           "                       the options after it override them\n"
+           "\n"
+           "Output:\n"
+           "  -o, --output FILE    NAME.bmp, NAME.png, or - for standard output\n"
+           "  --keep-partial       when a step fails, write the image drawn up to it\n"
+           "  -h, --help           show this help and exit\n"
+           "  --version            show the version and exit\n"
+           "\n"
+           "Decimal numbers use the decimal separator of your locale ('" +
+           std::string(1, s.decimalSeparator) +
+           "' here). A later option replaces an earlier one.\n"
+           "A progress bar appears on a terminal when a render takes more than a second.\n"
+           "\n"
+           "Exit status: 0 written; 1 a step or the write failed; 2 a bad command line or\n"
+           "value; 130 interrupted (nothing written).\n";
+}
+
+std::string VersionText() {
+    return std::string(kProgramName) + " (Quivvel) " + std::string(Version()) +
+           "\n"
+           "Copyright (c) 2026 The Quivvel developers\n"
+           "License GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string UsageHint() {
+    return "Try '" + std::string(kProgramName) + " --help' for more information.\n";
+}
+
+}  // namespace cli

@@ -1,0 +1,101 @@
+#include "cli/output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "render/file_output.h"
+
+namespace cli {
+
+namespace {
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size()) {
+        return false;
+    }
+    const std::string_view tail = name.substr(name.size() - ending.size());
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? char(tail[i] - 'A' + 'a') : tail[i];
+        if (c != ending[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+render::ByteSink Interruptible(const render::ByteSink& sink,
+                               const volatile std::sig_atomic_t* interrupted) {
+    return [&sink, interrupted](const void* data, std::size_t size) {
+        return (interrupted == nullptr || *interrupted == 0) && sink(data, size);
+    };
+}
+
+void WriteBlocks(OutputKind kind, const gfx::Bitmap& image,
+                 const std::vector<render::PngText>& texts, const render::ByteSink& sink) {
+    if (kind == OutputKind::Png) {
+        render::WritePng(image, texts, sink);
+    } else {
+        render::WriteBmp(image, sink);
+    }
+}
+
+}  // namespace
+
+std::optional<OutputKind> OutputKindOf(std::string_view name) {
+    if (name == "-") {
+        return OutputKind::StandardOutput;
+    }
+    const std::string_view base = name.substr(name.rfind('/') + 1);
+    // A name that is only the extension (".png") is a hidden file without one.
+    if (base.size() > 4 && EndsWithIgnoringCase(base, ".bmp")) {
+        return OutputKind::Bmp;
+    }
+    if (base.size() > 4 && EndsWithIgnoringCase(base, ".png")) {
+        return OutputKind::Png;
+    }
+    return std::nullopt;
+}
+
+bool FitsOutput(OutputKind kind, ImageSize size) {
+    if (kind == OutputKind::Png) {
+        return true;
+    }
+    const std::uint64_t imageBytes = render::BmpRowLength(size.width, render::kBmpBitCount) *
+                                     static_cast<std::uint64_t>(size.height);
+    return imageBytes <= std::numeric_limits<std::uint32_t>::max() - render::kBmpFileHeaderSize -
+                             render::kBmpInfoHeaderSize;
+}
+
+render::ByteSink DescriptorSink(int fd) {
+    return [fd](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t written = ::write(fd, bytes, size);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                return false;
+            }
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        return true;
+    };
+}
+
+void WriteImage(const std::string& name, OutputKind kind, const gfx::Bitmap& image,
+                const std::vector<render::PngText>& texts, const render::ByteSink& standardOutput,
+                const volatile std::sig_atomic_t* interrupted) {
+    if (kind == OutputKind::StandardOutput) {
+        WriteBlocks(kind, image, texts, Interruptible(standardOutput, interrupted));
+        return;
+    }
+    render::WriteFileSafely(name, [&](render::ByteSink& sink) {
+        WriteBlocks(kind, image, texts, Interruptible(sink, interrupted));
+    });
+}
+
+}  // namespace cli

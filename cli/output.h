@@ -1,0 +1,36 @@
+// Where the image goes: a BMP or PNG file chosen by the name's extension, or BMP on
+// standard output for "-".
+#pragma once
+
+#include <csignal>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/value_text.h"
+#include "gfx/bitmap.h"
+#include "render/bmp_writer.h"
+#include "render/png_writer.h"
+
+namespace cli {
+
+enum class OutputKind { Bmp, Png, StandardOutput };
+
+// ".bmp" or ".png" in any case after the last "." of the file name, or "-"; nothing else.
+std::optional<OutputKind> OutputKindOf(std::string_view name);
+
+// A BMP file holds its sizes in 32 bits, which limits its pixel count.
+bool FitsOutput(OutputKind kind, ImageSize size);
+
+// Writes every byte to a file descriptor, however many writes it takes; false on an error.
+render::ByteSink DescriptorSink(int fd);
+
+// Writes the image; a file through WriteFileSafely, so a failure leaves any earlier file of
+// that name as it was. A PNG carries `texts`. Once `*interrupted` is set no further block is
+// written and the write fails. Failures are EFCreateError, EWriteError or EPngError.
+void WriteImage(const std::string& name, OutputKind kind, const gfx::Bitmap& image,
+                const std::vector<render::PngText>& texts, const render::ByteSink& standardOutput,
+                const volatile std::sig_atomic_t* interrupted);
+
+}  // namespace cli

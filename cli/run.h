@@ -1,0 +1,32 @@
+// quivvel-render from its arguments to its exit status, with the process's streams passed
+// in so that tests can run it in place.
+#pragma once
+
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "render/bmp_writer.h"
+
+namespace cli {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;  // a step or the write failed
+inline constexpr int kExitUsage = 2;    // a bad command line or value
+inline constexpr int kExitInterrupted = 130;
+
+struct CliEnvironment {
+    std::ostream& out;  // --help, --version
+    std::ostream& err;  // messages and the progress bar
+    bool errIsTerminal = false;
+    render::ByteSink standardOutput;                          // the image for "-o -"
+    const volatile std::sig_atomic_t* interrupted = nullptr;  // set by Ctrl+C
+    PictureReader readPicture;  // for --from; ReadPictureFile when empty
+};
+
+// The current decimal separator is the one default texts are written with.
+int RunCli(const std::vector<std::string>& args, const CliEnvironment& env);
+
+}  // namespace cli

@@ -1,0 +1,126 @@
+#include "cli/settings.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "rtl/conversions.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::array<std::string_view, 13> kNames{
+    "a",     "b",    "c",         "count", "scale", "offset-left", "offset-top",
+    "plane", "type", "thickness", "fg",    "bg",    "size"};
+
+// The texts that are stored as given; S is RenderSettings, const or not.
+template <typename S>
+auto FieldText(S& s, std::string_view name) -> decltype(&s.thickness) {
+    const std::array<std::pair<std::string_view, decltype(&s.thickness)>, 8> texts{{
+        {"a", &s.fields.a},
+        {"b", &s.fields.b},
+        {"c", &s.fields.c},
+        {"count", &s.fields.Count},
+        {"scale", &s.fields.Scaling},
+        {"offset-left", &s.fields.OffsetLeft},
+        {"offset-top", &s.fields.OffsetTop},
+        {"thickness", &s.thickness},
+    }};
+    for (const auto& [key, text] : texts) {
+        if (key == name) {
+            return text;
+        }
+    }
+    return nullptr;
+}
+
+[[noreturn]] void Reject(std::string_view name, const std::string& value,
+                         std::string_view expected) {
+    throw SettingError(OptionOf(name) + ": '" + value + "' is not " + std::string(expected));
+}
+
+template <typename T>
+T Require(const std::optional<T>& parsed, std::string_view name, const std::string& value,
+          std::string_view expected) {
+    if (!parsed) {
+        Reject(name, value, expected);
+    }
+    return *parsed;
+}
+
+}  // namespace
+
+RenderSettings InitialSettings() {
+    render::WorkingValues values;
+    values.WorkingParams = render::DefaultParams;
+    RenderSettings settings;
+    settings.fields = render::CreationFieldTexts(values);
+    settings.decimalSeparator = rtl::DecimalSeparator();
+    return settings;
+}
+
+std::span<const std::string_view> SettingNames() {
+    return kNames;
+}
+
+bool IsSettingName(std::string_view name) {
+    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+}
+
+std::string OptionOf(std::string_view name) {
+    return (name.size() == 1 ? "-" : "--") + std::string(name);
+}
+
+void ApplySetting(RenderSettings& s, std::string_view name, const std::string& value) {
+    if (std::string* text = FieldText(s, name)) {
+        *text = value;
+    } else if (name == "plane") {
+        s.plane = Require(ParsePlaneText(value), name, value, "a plane (x-y, z-y or x-z)");
+    } else if (name == "type") {
+        s.type = Require(ParseTypeText(value), name, value, "a drawing type (dots or line)");
+    } else if (name == "fg" || name == "bg") {
+        const gfx::Colour colour =
+            Require(ParseColourText(value), name, value, "a colour (#RRGGBB)");
+        (name == "fg" ? s.foreground : s.background) = colour;
+    } else if (name == "size") {
+        s.size =
+            Require(ParseSizeText(value), name, value,
+                    "an image size (WxH, each side 1 to " + std::to_string(kMaxImageSide) + ")");
+    } else {
+        throw std::invalid_argument("no setting named " + std::string(name));
+    }
+}
+
+std::string SettingText(const RenderSettings& s, std::string_view name) {
+    if (const std::string* text = FieldText(s, name)) {
+        return *text;
+    }
+    if (name == "plane") {
+        return std::string(PlaneText(s.plane));
+    }
+    if (name == "type") {
+        return std::string(TypeText(s.type));
+    }
+    if (name == "fg" || name == "bg") {
+        return ColourText(name == "fg" ? s.foreground : s.background);
+    }
+    if (name == "size") {
+        return SizeText(s.size);
+    }
+    throw std::invalid_argument("no setting named " + std::string(name));
+}
+
+render::ControlSettings ControlsOf(const RenderSettings& settings) {
+    render::ControlSettings controls;
+    controls.foreground = settings.foreground;
+    controls.background = settings.background;
+    controls.planeIndex = settings.plane;
+    controls.typeIndex = settings.type;
+    // The spin box's rule: a text that does not convert gives its minimum, 1, unclamped.
+    std::int32_t thickness = 1;
+    controls.thickness = rtl::TryStrToInt(settings.thickness, thickness) ? thickness : 1;
+    return controls;
+}
+
+}  // namespace cli

@@ -1,0 +1,53 @@
+// Everything one render of the headless renderer uses, kept as the main window keeps it: the
+// seven fields and the spin box as texts (converted only when the render reads them), the
+// other controls as values.
+#pragma once
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "cli/value_text.h"
+#include "render/read_inputs.h"
+
+namespace cli {
+
+struct RenderSettings {
+    render::FieldTexts fields;
+    std::string thickness = "1";  // the spin box's text
+    std::int32_t plane = 0;
+    std::int32_t type = 0;
+    gfx::Colour foreground = gfx::kWhite;
+    gfx::Colour background = gfx::kBlack;
+    ImageSize size;
+    char decimalSeparator = '.';  // the one the field texts are written with
+};
+
+// A value the command line or a picture gave for a setting cannot be used. The message
+// names the option.
+class SettingError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the main window holds when it is created, written with the current decimal separator.
+RenderSettings InitialSettings();
+
+// The settings' names: "a", "b", "c", "count", "scale", "offset-left", "offset-top", "plane",
+// "type", "thickness", "fg", "bg", "size". The options are spelled "-a" ... "--size".
+std::span<const std::string_view> SettingNames();
+bool IsSettingName(std::string_view name);
+std::string OptionOf(std::string_view name);
+
+// Stores `value` for the named setting. The seven field texts and the thickness are taken as
+// they are; the others must be valid, else SettingError.
+void ApplySetting(RenderSettings& settings, std::string_view name, const std::string& value);
+
+// The named setting as text: the field texts exactly as given, the others canonical.
+std::string SettingText(const RenderSettings& settings, std::string_view name);
+
+// The spin box, the swatches and the radio groups as the reading step takes them.
+render::ControlSettings ControlsOf(const RenderSettings& settings);
+
+}  // namespace cli
