@@ -36,7 +36,7 @@ std::int32_t ScaledPixel(double value, double scale);
 
 // The trajectory of one render, advanced step by step into a canvas.
 class AttractorRun {
-public:
+  public:
     AttractorRun(const StepSetup& setup, gfx::Canvas& canvas) noexcept;
 
     // Runs the steps i < end, drawing those after the transient. On a failing step the steps
@@ -48,7 +48,7 @@ public:
     const Point3& CurrentPoint() const noexcept { return current_; }
     const Point3& NextPoint() const noexcept { return next_; }
 
-private:
+  private:
     StepSetup setup_;
     gfx::Canvas* canvas_;
     Point3 current_ = StartPoint;
@@ -63,7 +63,7 @@ private:
 // integration of values.WorkingParams.Count steps. Failures propagate as exceptions, leaving
 // whatever was drawn up to the failing step.
 void DrawAttractor(std::unique_ptr<gfx::Bitmap>& renderBitmap, gfx::Rect& renderRect,
-                   std::int32_t clientWidth, std::int32_t clientHeight,
-                   const RenderInputs& inputs, WorkingValues& values, bool& imageMade);
+                   std::int32_t clientWidth, std::int32_t clientHeight, const RenderInputs& inputs,
+                   WorkingValues& values, bool& imageMade);
 
 }  // namespace render
