@@ -2,8 +2,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <string_view>
 
 namespace render {
 
@@ -93,6 +95,30 @@ bool WriteImage(png_structp png, png_infop info, const gfx::Bitmap& image, png_t
     return true;
 }
 
+// libpng would drop a chunk with a bad keyword with no more than a warning, and a NUL would
+// cut a text short; a setting must never be lost that quietly.
+bool ValidKeyword(std::string_view key) {
+    if (key.empty() || key.size() > 79 || key.front() == ' ' || key.back() == ' ' ||
+        key.find("  ") != std::string_view::npos) {
+        return false;
+    }
+    return std::all_of(key.begin(), key.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 32 && byte <= 126) || byte >= 161;
+    });
+}
+
+void CheckTexts(const std::vector<PngText>& texts) {
+    for (const PngText& text : texts) {
+        if (!ValidKeyword(text.key)) {
+            throw EPngError("tEXt: invalid keyword '" + text.key + "'");
+        }
+        if (text.text.find('\0') != std::string::npos) {
+            throw EPngError("tEXt: the text of '" + text.key + "' holds a NUL byte");
+        }
+    }
+}
+
 std::vector<png_text> TextChunks(std::vector<PngText>& texts) {
     std::vector<png_text> chunks(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -110,6 +136,7 @@ void WritePng(const gfx::Bitmap& image, const std::vector<PngText>& texts, const
     if (image.Empty()) {
         throw EPngError("Image width or height is zero in IHDR");
     }
+    CheckTexts(texts);
     std::vector<std::uint8_t> block;
     block.reserve(kBlockSize);
     WriteState state{&sink, &block};
