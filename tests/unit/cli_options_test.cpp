@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "cli/recorded_settings.h"
+#include "cli/value_text.h"
+#include "rtl/conversions.h"
+#include "rtl/exceptions.h"
+
+namespace {
+
+using cli::CliOptions;
+using cli::ImageSize;
+using Args = std::vector<std::string>;
+
+// --- the texts of colours, sizes, planes and types --------------------------------------------
+
+TEST(ValueText, ColoursAreHashAndSixHexDigitsRedFirst) {
+    EXPECT_EQ(cli::ParseColourText("#FF8000"), gfx::RGB(0xFF, 0x80, 0x00));
+    EXPECT_EQ(cli::ParseColourText("#0a0B0c"), gfx::RGB(0x0A, 0x0B, 0x0C));
+    EXPECT_EQ(cli::ParseColourText("#000000"), gfx::kBlack);
+    EXPECT_EQ(cli::ParseColourText("#FFFFFF"), gfx::kWhite);
+    for (const char* bad :
+         {"", "FF8000", "#FF800", "#FF80000", "#GG0000", "#+F0000", "# F0000", "#-10000", "red"}) {
+        EXPECT_FALSE(cli::ParseColourText(bad)) << bad;
+    }
+    EXPECT_EQ(cli::ColourText(gfx::RGB(0xFF, 0x80, 0x0A)), "#FF800A");
+}
+
+TEST(ValueText, SizesAreTwoPlainPositiveNumbers) {
+    EXPECT_EQ(cli::ParseSizeText("640x480"), (ImageSize{640, 480}));
+    EXPECT_EQ(cli::ParseSizeText("1x1"), (ImageSize{1, 1}));
+    EXPECT_EQ(cli::ParseSizeText("1000000x7"), (ImageSize{1000000, 7}));
+    for (const char* bad :
+         {"", "640", "x480", "640x", "0x480", "640x0", "1000001x1", "+640x480", "640x-480",
+          " 640x480", "640x480 ", "640X480", "640x480x2", "99999999999x1"}) {
+        EXPECT_FALSE(cli::ParseSizeText(bad)) << bad;
+    }
+    EXPECT_EQ(cli::SizeText({101, 51}), "101x51");
+}
+
+TEST(ValueText, PlanesAndTypesByNameInAnyCase) {
+    EXPECT_EQ(cli::ParsePlaneText("x-y"), 0);
+    EXPECT_EQ(cli::ParsePlaneText("Z-Y"), 1);
+    EXPECT_EQ(cli::ParsePlaneText("x-z"), 2);
+    EXPECT_EQ(cli::ParseTypeText("dots"), 0);
+    EXPECT_EQ(cli::ParseTypeText("Line"), 1);
+    for (const char* bad : {"", "y-x", "xy", "x-y "}) {
+        EXPECT_FALSE(cli::ParsePlaneText(bad)) << bad;
+    }
+    for (const char* bad : {"", "dot", "lines", "0"}) {
+        EXPECT_FALSE(cli::ParseTypeText(bad)) << bad;
+    }
+}
+
+// --- the command line -------------------------------------------------------------------------
+
+// Every setting and the output in one line, so that two option sets compare as a whole.
+std::string Describe(const CliOptions& o) {
+    std::ostringstream text;
+    for (const std::string_view name : cli::SettingNames()) {
+        text << name << "=[" << cli::SettingText(o.settings, name) << "] ";
+    }
+    text << "separator=" << o.settings.decimalSeparator << " output=" << o.output
+         << " keepPartial=" << o.keepPartial << " action=" << static_cast<int>(o.action);
+    return text.str();
+}
+
+class ParseOptionsTest : public testing::Test {
+  protected:
+    void SetUp() override { rtl::SetDecimalSeparator('.'); }
+    void TearDown() override { rtl::SetDecimalSeparator('.'); }
+
+    CliOptions Parse(const Args& args) {
+        return cli::ParseOptions(args, cli::InitialSettings(), [this](const std::string& name) {
+            picturesRead.push_back(name);
+            return picture;
+        });
+    }
+    // What a run with only "-o x.bmp" gets.
+    CliOptions Plain() {
+        CliOptions o;
+        o.settings = cli::InitialSettings();
+        o.output = "x.bmp";
+        return o;
+    }
+
+    std::vector<render::PngText> picture;
+    std::vector<std::string> picturesRead;
+};
+
+TEST_F(ParseOptionsTest, DefaultsAreTheMainWindowsInitialFields) {
+    const cli::RenderSettings s = cli::InitialSettings();
+    const render::FieldTexts& f = s.fields;
+    EXPECT_EQ(f.a, "10");
+    EXPECT_EQ(f.b, "28");
+    EXPECT_EQ(f.c, "2.66666666666667");
+    EXPECT_EQ(f.Count, "10000");
+    EXPECT_EQ(f.Scaling, "1");
+    EXPECT_EQ(f.OffsetLeft, "0");
+    EXPECT_EQ(f.OffsetTop, "0");
+    EXPECT_EQ(s.thickness, "1");
+    EXPECT_EQ(s.plane, 0);
+    EXPECT_EQ(s.type, 0);
+    EXPECT_EQ(s.foreground, gfx::kWhite);
+    EXPECT_EQ(s.background, gfx::kBlack);
+    EXPECT_EQ(s.size, (ImageSize{640, 480}));
+    rtl::SetDecimalSeparator(',');
+    EXPECT_EQ(cli::InitialSettings().fields.c, "2,66666666666667");
+    EXPECT_EQ(cli::InitialSettings().decimalSeparator, ',');
+}
+
+TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
+    struct Case {
+        Args args;
+        std::function<void(CliOptions&)> expect;
+    };
+    const std::vector<Case> cases{
+        {{"-a", "5"}, [](CliOptions& o) { o.settings.fields.a = "5"; }},
+        {{"-a5"}, [](CliOptions& o) { o.settings.fields.a = "5"; }},
+        // As getopt reads it: "-c" with the value "ount".
+        {{"-count"}, [](CliOptions& o) { o.settings.fields.c = "ount"; }},
+        {{"-b", " 28 "}, [](CliOptions& o) { o.settings.fields.b = " 28 "; }},
+        {{"-c", "-1"}, [](CliOptions& o) { o.settings.fields.c = "-1"; }},
+        {{"-c", "abc"}, [](CliOptions& o) { o.settings.fields.c = "abc"; }},
+        {{"--count", "$10"}, [](CliOptions& o) { o.settings.fields.Count = "$10"; }},
+        {{"--count=-5"}, [](CliOptions& o) { o.settings.fields.Count = "-5"; }},
+        {{"--scale", "1,5"}, [](CliOptions& o) { o.settings.fields.Scaling = "1,5"; }},
+        {{"--offset-left", "-20"}, [](CliOptions& o) { o.settings.fields.OffsetLeft = "-20"; }},
+        {{"--offset-top=7"}, [](CliOptions& o) { o.settings.fields.OffsetTop = "7"; }},
+        {{"--plane", "z-y"}, [](CliOptions& o) { o.settings.plane = 1; }},
+        {{"--plane=X-Z"}, [](CliOptions& o) { o.settings.plane = 2; }},
+        {{"--type", "line"}, [](CliOptions& o) { o.settings.type = 1; }},
+        {{"--thickness", "abc"}, [](CliOptions& o) { o.settings.thickness = "abc"; }},
+        {{"--fg", "#FF8000"}, [](CliOptions& o) { o.settings.foreground = 0x0080FF; }},
+        {{"--bg=#102030"}, [](CliOptions& o) { o.settings.background = 0x302010; }},
+        {{"--size", "101x51"},
+         [](CliOptions& o) {
+             o.settings.size = {101, 51};
+         }},
+        {{"--keep-partial"}, [](CliOptions& o) { o.keepPartial = true; }},
+        {{"-a", "1", "-a", "2"}, [](CliOptions& o) { o.settings.fields.a = "2"; }},
+        {{"-o", "-"}, [](CliOptions& o) { o.output = "-"; }},
+        {{"--output=y.PNG"}, [](CliOptions& o) { o.output = "y.PNG"; }},
+        {{"-o", "dir.png/x.bmp"}, [](CliOptions& o) { o.output = "dir.png/x.bmp"; }},
+    };
+    for (const Case& c : cases) {
+        Args args{"-o", "x.bmp"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CliOptions expected = Plain();
+        c.expect(expected);
+        EXPECT_EQ(Describe(Parse(args)), Describe(expected)) << testing::PrintToString(c.args);
+    }
+}
+
+TEST_F(ParseOptionsTest, HelpAndVersionEndTheReading) {
+    EXPECT_EQ(Parse({"--help"}).action, cli::Action::Help);
+    EXPECT_EQ(Parse({"-h"}).action, cli::Action::Help);
+    EXPECT_EQ(Parse({"--version"}).action, cli::Action::Version);
+    EXPECT_EQ(Parse({"--plane", "x-y", "--version", "--bogus"}).action, cli::Action::Version);
+}
+
+TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
+    struct Case {
+        Args args;
+        std::string message;
+        bool hint;
+    };
+    const std::string neither = "' is neither a .bmp nor a .png file nor - for standard output";
+    const std::vector<Case> cases{
+        {{}, "no output file given (-o FILE)", true},
+        {{"-a", "1"}, "no output file given (-o FILE)", true},
+        {{"--bogus", "-o", "x.bmp"}, "unknown option '--bogus'", true},
+        {{"-x", "1"}, "unknown option '-x'", true},
+        {{"--a", "1"}, "unknown option '--a'", true},
+        {{"-o"}, "option '-o' needs a value", true},
+        {{"-o", "x.bmp", "--count"}, "option '--count' needs a value", true},
+        {{"picture.bmp"}, "unexpected argument 'picture.bmp'", true},
+        {{"-o", "x.bmp", "-"}, "unexpected argument '-'", true},
+        {{"--help=yes"}, "option '--help' takes no value", true},
+        {{"--keep-partial=1", "-o", "x.bmp"}, "option '--keep-partial' takes no value", true},
+        {{"-o", "x.jpg"}, "-o: 'x.jpg" + neither, false},
+        {{"-o", "x"}, "-o: 'x" + neither, false},
+        {{"-o", ".png"}, "-o: '.png" + neither, false},
+        {{"-o", "dir/.bmp"}, "-o: 'dir/.bmp" + neither, false},
+        {{"-o", "x.png/y"}, "-o: 'x.png/y" + neither, false},
+        {{"-o", "x.bmp", "--plane", "y-x"},
+         "--plane: 'y-x' is not a plane (x-y, z-y or x-z)",
+         false},
+        {{"-o", "x.bmp", "--type", "dot"},
+         "--type: 'dot' is not a drawing type (dots or line)",
+         false},
+        {{"-o", "x.bmp", "--fg", "white"}, "--fg: 'white' is not a colour (#RRGGBB)", false},
+        {{"-o", "x.bmp", "--bg", "#12345"}, "--bg: '#12345' is not a colour (#RRGGBB)", false},
+        {{"-o", "x.bmp", "--size", "640*480"},
+         "--size: '640*480' is not an image size (WxH, each side 1 to 1000000)",
+         false},
+        {{"-o", "x.bmp", "--size", "40000x30000"},
+         "--size: 40000x30000 is too large for a BMP file; write a .png",
+         false},
+        {{"-o", "-", "--size", "40000x30000"},
+         "--size: 40000x30000 is too large for a BMP file; write a .png",
+         false},
+    };
+    for (const Case& c : cases) {
+        try {
+            Parse(c.args);
+            ADD_FAILURE() << "accepted " << testing::PrintToString(c.args);
+        } catch (const cli::UsageError& error) {
+            EXPECT_EQ(error.what(), c.message) << testing::PrintToString(c.args);
+            EXPECT_EQ(error.WantsHint(), c.hint) << c.message;
+        }
+    }
+}
+
+TEST_F(ParseOptionsTest, LargeSizesAreFineForPng) {
+    EXPECT_EQ(Parse({"--size", "40000x30000", "-o", "x.png"}).settings.size,
+              (ImageSize{40000, 30000}));
+    EXPECT_EQ(Parse({"--size", "32768x32767", "-o", "x.bmp"}).settings.size,
+              (ImageSize{32768, 32767}));
+}
+
+// --- settings carried by a picture ------------------------------------------------------------
+
+cli::RenderSettings UnusualSettings() {
+    cli::RenderSettings s = cli::InitialSettings();
+    s.fields = {" 12,5", "$1C", "", "0x10", "-0,5 ", "-7", "33"};
+    s.thickness = "9 ";
+    s.plane = 2;
+    s.type = 1;
+    s.foreground = gfx::RGB(1, 2, 3);
+    s.background = gfx::RGB(250, 128, 0);
+    s.size = {101, 51};
+    s.decimalSeparator = ',';
+    return s;
+}
+
+TEST_F(ParseOptionsTest, FromTakesEverySettingAtItsPlaceInTheLine) {
+    picture = cli::RecordSettings(UnusualSettings(), "9.9", "");
+    const CliOptions o =
+        Parse({"-a", "1", "--count", "5", "--from", "p.png", "--count", "7", "-o", "x.png"});
+    CliOptions expected = Plain();
+    expected.settings = UnusualSettings();
+    expected.settings.fields.Count = "7";
+    expected.output = "x.png";
+    EXPECT_EQ(Describe(o), Describe(expected));
+    EXPECT_EQ(picturesRead, (std::vector<std::string>{"p.png"}));
+}
+
+TEST_F(ParseOptionsTest, RecordedSettingsListVersionThenSettingsThenSeparator) {
+    const auto texts = cli::RecordSettings(UnusualSettings(), "9.9", "step 9: Overflow");
+    ASSERT_EQ(texts.size(), 16u);
+    EXPECT_EQ(texts.front(), (render::PngText{"Quivvel:version", "9.9"}));
+    EXPECT_EQ(texts[1], (render::PngText{"Quivvel:a", " 12,5"}));
+    EXPECT_EQ(texts[10], (render::PngText{"Quivvel:thickness", "9 "}));
+    EXPECT_EQ(texts[11], (render::PngText{"Quivvel:fg", "#010203"}));
+    EXPECT_EQ(texts[13], (render::PngText{"Quivvel:size", "101x51"}));
+    EXPECT_EQ(texts[14], (render::PngText{"Quivvel:decimal-separator", ","}));
+    EXPECT_EQ(texts[15], (render::PngText{"Quivvel:stopped", "step 9: Overflow"}));
+    EXPECT_EQ(cli::RecordSettings(UnusualSettings(), "9.9", "").size(), 15u);
+}
+
+TEST_F(ParseOptionsTest, FromIgnoresOtherKeysAndRefusesWhatItCannotUse) {
+    picture = {
+        {"Quivvel:version", "1"}, {"Software", "x"}, {"Quivvel:later", "y"}, {"Quivvel:a", "3"}};
+    EXPECT_EQ(Parse({"--from", "p.png", "-o", "x.bmp"}).settings.fields.a, "3");
+
+    struct Case {
+        std::vector<render::PngText> picture;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{{"Quivvel:a", "3"}}, "--from p.png: the picture records no Quivvel settings"},
+        {{}, "--from p.png: the picture records no Quivvel settings"},
+        {{{"Quivvel:version", "1"}, {"Quivvel:plane", "q"}},
+         "--from p.png: --plane: 'q' is not a plane (x-y, z-y or x-z)"},
+        {{{"Quivvel:version", "1"}, {"Quivvel:decimal-separator", ""}},
+         "--from p.png: decimal-separator: '' is not one character"},
+    };
+    for (const Case& c : cases) {
+        picture = c.picture;
+        try {
+            Parse({"--from", "p.png", "-o", "x.bmp"});
+            ADD_FAILURE() << "accepted " << c.message;
+        } catch (const cli::UsageError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST_F(ParseOptionsTest, APictureThatCannotBeReadIsAUsageError) {
+    const auto failing = [](const std::string& name) -> std::vector<render::PngText> {
+        throw rtl::EFOpenError(rtl::CannotOpenFileMessage(name));
+    };
+    try {
+        cli::ParseOptions({"--from", "gone.png", "-o", "x.bmp"}, cli::InitialSettings(), failing);
+        ADD_FAILURE() << "accepted";
+    } catch (const cli::UsageError& error) {
+        EXPECT_STREQ(error.what(), "--from: Cannot open file gone.png");
+    }
+}
+
+}  // namespace
