@@ -43,10 +43,24 @@ FieldRead FailingField(const render::FieldTexts& fields) {
     throw std::logic_error("the reading step failed on no field");
 }
 
+// The separator is the conversions' global setting; it is put back when the reading ends.
+class SeparatorScope {
+  public:
+    explicit SeparatorScope(char separator) : saved_(rtl::DecimalSeparator()) {
+        rtl::SetDecimalSeparator(separator);
+    }
+    SeparatorScope(const SeparatorScope&) = delete;
+    SeparatorScope& operator=(const SeparatorScope&) = delete;
+    ~SeparatorScope() { rtl::SetDecimalSeparator(saved_); }
+
+  private:
+    char saved_;
+};
+
 }  // namespace
 
 render::RenderInputs ReadSettings(const RenderSettings& settings, render::WorkingValues& values) {
-    rtl::SetDecimalSeparator(settings.decimalSeparator);
+    const SeparatorScope separator(settings.decimalSeparator);
     std::string message;
     render::RenderInputs inputs;
     try {

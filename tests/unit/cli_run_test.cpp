@@ -1,0 +1,552 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/help_text.h"
+#include "cli/render_job.h"
+#include "cli/run.h"
+#include "gfx/canvas.h"
+#include "render/attractor.h"
+#include "render/bmp_writer.h"
+#include "render/png_reader.h"
+#include "rtl/conversions.h"
+#include "rtl/exceptions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+using Bytes = std::vector<std::uint8_t>;
+
+// The windows' render of the given fields and controls: the reading step, DrawAttractor at the
+// view window's 640 x 480, and the image as far as it was drawn if a step failed.
+std::unique_ptr<gfx::Bitmap> WindowsImage(const render::FieldTexts& fields,
+                                          const render::ControlSettings& controls,
+                                          std::int32_t width = 640, std::int32_t height = 480) {
+    render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
+    const render::RenderInputs inputs = render::ReadRenderInputs(fields, controls, values, {});
+    std::unique_ptr<gfx::Bitmap> image;
+    gfx::Rect rect;
+    bool made = false;
+    try {
+        render::DrawAttractor(image, rect, width, height, inputs, values, made);
+    } catch (const rtl::EMathError&) {
+    }
+    return image;
+}
+
+// The step at which a trajectory first fails, worked out step by step: the store of the
+// point, then the three truncations.
+std::int32_t FirstFailingStep(const render::ParamBlock& params, double pixelScale) {
+    render::Point3 p = render::StartPoint;
+    for (std::int32_t i = 0;; ++i) {
+        try {
+            p = render::EulerStep(p, params);
+            render::ScaledPixel(p.x, pixelScale);
+            render::ScaledPixel(p.y, pixelScale);
+            render::ScaledPixel(p.z, pixelScale);
+        } catch (const rtl::EMathError&) {
+            return i;
+        }
+    }
+}
+
+const double kFieldC = static_cast<double>(rtl::StrToFloat("2.66666666666667"));
+
+render::FieldTexts InitialFields() {
+    return {"10", "28", "2.66666666666667", "10000", "1", "0", "0"};
+}
+
+bool SamePixels(const gfx::Bitmap& a, const gfx::Bitmap& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Data(), a.Data() + a.Stride() * a.Height(), b.Data());
+}
+
+std::vector<gfx::Point> PixelsNotOf(const gfx::Bitmap& image, gfx::Colour background) {
+    std::vector<gfx::Point> found;
+    for (std::int32_t y = 0; y < image.Height(); ++y) {
+        for (std::int32_t x = 0; x < image.Width(); ++x) {
+            if (image.Pixel(x, y) != background) {
+                found.push_back({x, y});
+            }
+        }
+    }
+    return found;
+}
+
+class CliRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        rtl::SetDecimalSeparator('.');
+        char pattern[] = "/tmp/quivvel-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        rtl::SetDecimalSeparator('.');
+        fs::remove_all(dir);
+    }
+
+    int Run(const Args& args) {
+        out.str("");
+        err.str("");
+        const cli::CliEnvironment env{
+            out,
+            err,
+            false,
+            [this](const void* data, std::size_t size) {
+                const auto* bytes = static_cast<const std::uint8_t*>(data);
+                standardOutput.insert(standardOutput.end(), bytes, bytes + size);
+                return standardOutputWorks;
+            },
+            &interrupted,
+            {}};
+        return cli::RunCli(args, env);
+    }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    Bytes FileBytes(const std::string& name) const {
+        std::ifstream file(Path(name), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    void PutFile(const std::string& name, const std::string& content) const {
+        std::ofstream(Path(name), std::ios::binary) << content;
+    }
+    std::vector<std::string> Folder() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+    std::ostringstream out;
+    std::ostringstream err;
+    Bytes standardOutput;
+    bool standardOutputWorks = true;
+    volatile std::sig_atomic_t interrupted = 0;
+};
+
+// --- the same picture as the windows ----------------------------------------------------------
+
+struct Scene {
+    Args args;
+    std::function<void(render::FieldTexts&, render::ControlSettings&)> windows;
+};
+
+const std::vector<Scene>& Scenes() {
+    using F = render::FieldTexts;
+    using C = render::ControlSettings;
+    static const std::vector<Scene> scenes{
+        {{}, [](F&, C&) {}},
+        {{"--plane", "z-y"}, [](F&, C& c) { c.planeIndex = 1; }},
+        {{"--plane", "x-z", "--type", "line"},
+         [](F&, C& c) {
+             c.planeIndex = 2;
+             c.typeIndex = 1;
+         }},
+        {{"--type", "line", "--thickness", "3"},
+         [](F&, C& c) {
+             c.typeIndex = 1;
+             c.thickness = 3;
+         }},
+        {{"--type", "line", "--thickness", "6", "--fg", "#FF8000", "--bg", "#102030"},
+         [](F&, C& c) {
+             c.typeIndex = 1;
+             c.thickness = 6;
+             c.foreground = gfx::RGB(0xFF, 0x80, 0x00);
+             c.background = gfx::RGB(0x10, 0x20, 0x30);
+         }},
+        {{"--thickness", "5", "--fg", "#00FF00"},
+         [](F&, C& c) {
+             c.thickness = 5;
+             c.foreground = gfx::RGB(0, 255, 0);
+         }},
+        {{"--type", "line", "--thickness", "abc"}, [](F&, C& c) { c.typeIndex = 1; }},
+        {{"--type", "line", "--thickness", "-2"},
+         [](F&, C& c) {
+             c.typeIndex = 1;
+             c.thickness = -2;
+         }},
+        {{"--type", "line", "--thickness", "0"},
+         [](F&, C& c) {
+             c.typeIndex = 1;
+             c.thickness = 0;
+         }},
+        {{"--offset-left", "100", "--offset-top", "-50"},
+         [](F& f, C&) {
+             f.OffsetLeft = "100";
+             f.OffsetTop = "-50";
+         }},
+        {{"--scale", "-1.5"}, [](F& f, C&) { f.Scaling = "-1.5"; }},
+        {{"--scale", "-1", "--plane", "z-y", "--offset-left", "$1A0", "--type", "line"},
+         [](F& f, C& c) {
+             f.Scaling = "-1";
+             f.OffsetLeft = "$1A0";
+             c.planeIndex = 1;
+             c.typeIndex = 1;
+         }},
+        {{"--scale", "0"}, [](F& f, C&) { f.Scaling = "0"; }},
+        {{"--count", "102"}, [](F& f, C&) { f.Count = "102"; }},
+        {{"--count", "-5"}, [](F& f, C&) { f.Count = "-5"; }},
+        {{"-a", "28", "-b", " 46.92", "-c", "4 ", "--count", "30000", "--type", "line"},
+         [](F& f, C& c) {
+             f.a = "28";
+             f.b = " 46.92";
+             f.c = "4 ";
+             f.Count = "30000";
+             c.typeIndex = 1;
+         }},
+    };
+    return scenes;
+}
+
+TEST_F(CliRun, WritesTheBytesTheWindowsSaveWrites) {
+    for (const Scene& scene : Scenes()) {
+        render::FieldTexts fields = InitialFields();
+        render::ControlSettings controls;
+        scene.windows(fields, controls);
+        const Bytes expected = render::EncodeBmp(*WindowsImage(fields, controls));
+        Args args = scene.args;
+        args.insert(args.end(), {"-o", Path("out.bmp")});
+        ASSERT_EQ(Run(args), cli::kExitSuccess) << err.str();
+        EXPECT_EQ(FileBytes("out.bmp"), expected) << testing::PrintToString(scene.args);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+TEST_F(CliRun, TheDefaultFileIsTheKnownBitmap) {
+    ASSERT_EQ(Run({"-o", Path("out.bmp")}), cli::kExitSuccess);
+    const Bytes file = FileBytes("out.bmp");
+    ASSERT_EQ(file.size(), 1'228'854u);
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    // Render at the default c, the field's 2.66666666666667, not 8/3.
+    render::FieldTexts eightThirds = InitialFields();
+    eightThirds.c = "2.6666666666666665";
+    EXPECT_NE(file, render::EncodeBmp(*WindowsImage(eightThirds, {})));
+}
+
+TEST_F(CliRun, DashWritesTheBmpToStandardOutput) {
+    ASSERT_EQ(Run({"--type", "line", "-o", "-"}), cli::kExitSuccess);
+    render::ControlSettings line;
+    line.typeIndex = 1;
+    EXPECT_EQ(standardOutput, render::EncodeBmp(*WindowsImage(InitialFields(), line)));
+    EXPECT_TRUE(Folder().empty());
+}
+
+TEST_F(CliRun, UppercaseExtensionsAreUsedAsGiven) {
+    ASSERT_EQ(Run({"-o", Path("A.BMP")}), cli::kExitSuccess);
+    ASSERT_EQ(Run({"-o", Path("B.Png")}), cli::kExitSuccess);
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"A.BMP", "B.Png"}));
+    EXPECT_EQ(FileBytes("A.BMP").size(), 1'228'854u);
+    EXPECT_EQ(FileBytes("B.Png")[1], 'P');
+}
+
+// --- PNG --------------------------------------------------------------------------------------
+
+TEST_F(CliRun, PngHoldsTheSamePixelsAndTheSettingsAsGiven) {
+    const Scene& scene = Scenes()[4];  // thick orange line on dark blue
+    render::FieldTexts fields = InitialFields();
+    render::ControlSettings controls;
+    scene.windows(fields, controls);
+    Args args = scene.args;
+    args.insert(args.end(), {"-a", " 10", "-o", Path("out.png")});
+    ASSERT_EQ(Run(args), cli::kExitSuccess) << err.str();
+    fields.a = " 10";
+    const Bytes file = FileBytes("out.png");
+    EXPECT_TRUE(
+        SamePixels(render::DecodePng(file.data(), file.size()), *WindowsImage(fields, controls)));
+    const auto texts = render::ReadPngTexts(file.data(), file.size());
+    const auto has = [&texts](const std::string& key, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), render::PngText{key, text}) != texts.end();
+    };
+    EXPECT_TRUE(has("Quivvel:version", std::string(cli::Version())));
+    EXPECT_TRUE(has("Quivvel:a", " 10"));
+    EXPECT_TRUE(has("Quivvel:c", "2.66666666666667"));
+    EXPECT_TRUE(has("Quivvel:type", "line"));
+    EXPECT_TRUE(has("Quivvel:thickness", "6"));
+    EXPECT_TRUE(has("Quivvel:fg", "#FF8000"));
+    EXPECT_TRUE(has("Quivvel:size", "640x480"));
+}
+
+TEST_F(CliRun, FromRendersAPictureAgainByteForByte) {
+    const Args made{"--plane",      "x-z",     "--type",  "line",
+                    "--thickness",  "2",       "--scale", " 0.8",
+                    "--offset-top", "$20",     "--bg",    "#203040",
+                    "--size",       "300x201", "-o",      Path("first.png")};
+    ASSERT_EQ(Run(made), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(Run({"--from", Path("first.png"), "-o", Path("again.png")}), cli::kExitSuccess)
+        << err.str();
+    EXPECT_EQ(FileBytes("again.png"), FileBytes("first.png"));
+
+    // An option after --from changes that one setting and what the new picture records.
+    ASSERT_EQ(Run({"--from", Path("first.png"), "--plane", "z-y", "-o", Path("other.png")}),
+              cli::kExitSuccess);
+    Args expected = made;
+    expected.back() = Path("expected.png");
+    expected.insert(expected.begin(), {"--plane", "z-y"});
+    expected.erase(expected.begin() + 2, expected.begin() + 4);
+    ASSERT_EQ(Run(expected), cli::kExitSuccess);
+    EXPECT_EQ(FileBytes("other.png"), FileBytes("expected.png"));
+    EXPECT_NE(FileBytes("other.png"), FileBytes("first.png"));
+}
+
+TEST_F(CliRun, FromUsesTheSeparatorThePictureWasMadeWith) {
+    rtl::SetDecimalSeparator(',');
+    ASSERT_EQ(Run({"-c", "2,5", "-o", Path("comma.png")}), cli::kExitSuccess) << err.str();
+    rtl::SetDecimalSeparator('.');  // rendered again under another locale
+    ASSERT_EQ(Run({"--from", Path("comma.png"), "-o", Path("again.png")}), cli::kExitSuccess)
+        << err.str();
+    EXPECT_EQ(FileBytes("again.png"), FileBytes("comma.png"));
+    ASSERT_EQ(Run({"-c", "2.5", "-o", Path("dot.bmp")}), cli::kExitSuccess);
+    ASSERT_EQ(Run({"--from", Path("comma.png"), "-o", Path("comma.bmp")}), cli::kExitSuccess);
+    EXPECT_EQ(FileBytes("comma.bmp"), FileBytes("dot.bmp"));
+}
+
+TEST_F(CliRun, FromAFileThatIsNoPictureIsAUsageError) {
+    PutFile("text.png", "not a picture");
+    EXPECT_EQ(Run({"--from", Path("text.png"), "-o", Path("x.png")}), cli::kExitUsage);
+    EXPECT_EQ(err.str(), "quivvel-render: --from: Not a PNG file\n");
+    EXPECT_EQ(Run({"--from", Path("none.png"), "-o", Path("x.png")}), cli::kExitUsage);
+    EXPECT_EQ(err.str(), "quivvel-render: --from: Cannot open file " + Path("none.png") + "\n");
+    EXPECT_EQ(Run({"--from", dir.string(), "-o", Path("x.png")}), cli::kExitUsage);
+    EXPECT_EQ(err.str(), "quivvel-render: --from: Cannot open file " + dir.string() + "\n");
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"text.png"}));
+}
+
+// --- the size ---------------------------------------------------------------------------------
+
+// Step 101 is the only point a count of 102 draws. Its pixel is worked out from the steps
+// here, and the offsets bring it to (60, 30) of a 101 x 51 image if the centre is (50, 25).
+TEST_F(CliRun, SizeMovesTheCentreAsTheViewWindowsClientSizeDoes) {
+    const render::ParamBlock params{10.0, 28.0,
+                                    static_cast<double>(rtl::StrToFloat("2.66666666666667")), 0};
+    render::Point3 p = render::StartPoint;
+    for (int i = 0; i <= 101; ++i) {
+        p = render::EulerStep(p, params);
+    }
+    const std::int32_t px = render::ScaledPixel(p.x, 10.0);
+    const std::int32_t py = render::ScaledPixel(p.y, 10.0);
+    const std::int32_t pz = render::ScaledPixel(p.z, 10.0);
+    struct Case {
+        const char* plane;
+        std::int32_t left;
+        std::int32_t top;
+    };
+    const Case cases[] = {{"x-y", 60 - 50 - px, 30 - 25 - py},
+                          {"z-y", 60 - pz, 30 - 25 - py},  // z is not centred
+                          {"x-z", 60 - 50 - px, 30 - pz}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run({"--size", "101x51", "--count", "102", "--plane", c.plane, "--offset-left",
+                       std::to_string(c.left), "--offset-top", std::to_string(c.top), "-o",
+                       Path("s.png")}),
+                  cli::kExitSuccess)
+            << err.str();
+        const Bytes file = FileBytes("s.png");
+        const gfx::Bitmap image = render::DecodePng(file.data(), file.size());
+        ASSERT_EQ(image.Width(), 101);
+        ASSERT_EQ(image.Height(), 51);
+        EXPECT_EQ(PixelsNotOf(image, gfx::kBlack), (std::vector<gfx::Point>{{60, 30}})) << c.plane;
+    }
+}
+
+TEST_F(CliRun, OtherSizesDrawWhatTheCoreDrawsAtThatSize) {
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 480}, std::pair{1001, 333}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        ASSERT_EQ(Run({"--size", size, "--type", "line", "-o", Path("s.bmp")}), cli::kExitSuccess);
+        render::ControlSettings line;
+        line.typeIndex = 1;
+        EXPECT_EQ(FileBytes("s.bmp"), render::EncodeBmp(*WindowsImage(InitialFields(), line, w, h)))
+            << size;
+    }
+}
+
+// --- bad values and failures ------------------------------------------------------------------
+
+TEST_F(CliRun, ABadValueNamesItsOptionAndWritesNothing) {
+    struct Case {
+        Args args;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"-a", "abc"}, "-a: 'abc' is not a valid floating point value"},
+        {{"-b", ""}, "-b: '' is not a valid floating point value"},
+        {{"-c", "2,5"}, "-c: '2,5' is not a valid floating point value"},
+        {{"--count", "10 "}, "--count: '10 ' is not a valid integer value"},
+        {{"--count", "2147483648"}, "--count: '2147483648' is not a valid integer value"},
+        {{"--scale", "x"}, "--scale: 'x' is not a valid floating point value"},
+        {{"--offset-top", "1.5"}, "--offset-top: '1.5' is not a valid integer value"},
+        {{"--offset-left", "0x"}, "--offset-left: '0x' is not a valid integer value"},
+        {{"-a", "1e400"}, "-a: '1e400': Floating point overflow"},
+        {{"--scale", "-1e309"}, "--scale: '-1e309': Floating point overflow"},
+        // Only the first field that fails, in the order the fields are read.
+        {{"--count", "x", "-a", "y"}, "-a: 'y' is not a valid floating point value"},
+        {{"--offset-left", "p", "--offset-top", "q"},
+         "--offset-top: 'q' is not a valid integer value"},
+        {{"-c", "1e400", "--count", "z"}, "-c: '1e400': Floating point overflow"},
+    };
+    for (const Case& c : cases) {
+        Args args = c.args;
+        args.insert(args.end(), {"-o", Path("x.bmp")});
+        EXPECT_EQ(Run(args), cli::kExitUsage) << c.message;
+        EXPECT_EQ(err.str(), "quivvel-render: " + c.message + "\n");
+    }
+    EXPECT_TRUE(Folder().empty());
+}
+
+TEST_F(CliRun, CommandLineErrorsGiveTheHint) {
+    EXPECT_EQ(Run({"--bogus"}), cli::kExitUsage);
+    EXPECT_EQ(err.str(),
+              "quivvel-render: unknown option '--bogus'\n"
+              "Try 'quivvel-render --help' for more information.\n");
+    EXPECT_EQ(Run({"-o", Path("x.gif")}), cli::kExitUsage);
+    EXPECT_EQ(err.str(), "quivvel-render: -o: '" + Path("x.gif") +
+                             "' is neither a .bmp nor a .png file nor - for standard output\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(CliRun, AFailingStepWritesNothingAndLeavesAnEarlierFile) {
+    struct Case {
+        Args args;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"-a", "1000"}, "step 9: Invalid floating point operation"},
+        // With no pixels to truncate, the point itself overflows later.
+        {{"-a", "1000", "--scale", "0"},
+         "step " + std::to_string(FirstFailingStep({1000.0, 28.0, kFieldC, 0}, 0.0)) +
+             ": Floating point overflow"},
+        {{"--scale", "1e308"}, "Floating point overflow"},  // ten times it, before any step
+    };
+    PutFile("x.bmp", "earlier");
+    PutFile("x.png", "earlier");
+    for (const Case& c : cases) {
+        for (const char* name : {"x.bmp", "x.png"}) {
+            Args args = c.args;
+            args.insert(args.end(), {"-o", Path(name)});
+            EXPECT_EQ(Run(args), cli::kExitFailure) << c.message;
+            EXPECT_EQ(err.str(), "quivvel-render: " + c.message + "\n");
+        }
+    }
+    EXPECT_EQ(FileBytes("x.bmp"), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+    EXPECT_EQ(Folder(), (std::vector<std::string>{"x.bmp", "x.png"}));
+}
+
+TEST_F(CliRun, KeepPartialWritesTheImageDrawnUpToTheFailingStep) {
+    render::FieldTexts fields = InitialFields();
+    fields.c = "-0.5";
+    const std::unique_ptr<gfx::Bitmap> partial = WindowsImage(fields, {});
+    ASSERT_FALSE(PixelsNotOf(*partial, gfx::kBlack).empty()) << "the fixture draws nothing";
+
+    EXPECT_EQ(Run({"-c", "-0.5", "--keep-partial", "-o", Path("p.bmp")}), cli::kExitFailure);
+    const std::string stopped = "step " +
+                                std::to_string(FirstFailingStep({10.0, 28.0, -0.5, 0}, 10.0)) +
+                                ": Invalid floating point operation";
+    EXPECT_EQ(err.str(), "quivvel-render: " + stopped + "\n");
+    EXPECT_EQ(FileBytes("p.bmp"), render::EncodeBmp(*partial));
+
+    EXPECT_EQ(Run({"-c", "-0.5", "--keep-partial", "-o", Path("p.png")}), cli::kExitFailure);
+    const Bytes png = FileBytes("p.png");
+    EXPECT_TRUE(SamePixels(render::DecodePng(png.data(), png.size()), *partial));
+    const auto texts = render::ReadPngTexts(png.data(), png.size());
+    EXPECT_EQ(texts.back(), (render::PngText{"Quivvel:stopped", stopped}));
+
+    // With nothing drawn yet there is nothing to keep.
+    EXPECT_EQ(Run({"--scale", "1e308", "--keep-partial", "-o", Path("none.bmp")}),
+              cli::kExitFailure);
+    EXPECT_FALSE(fs::exists(Path("none.bmp")));
+}
+
+TEST_F(CliRun, AWriteFailureIsTheFilesError) {
+    EXPECT_EQ(Run({"-o", Path("missing/x.bmp")}), cli::kExitFailure);
+    EXPECT_EQ(err.str(), "quivvel-render: Cannot create file " + Path("missing/x.bmp") + "\n");
+    standardOutputWorks = false;
+    for (const char* type : {"dots", "line"}) {
+        EXPECT_EQ(Run({"--type", type, "-o", "-"}), cli::kExitFailure);
+        EXPECT_EQ(err.str(), "quivvel-render: Stream write error\n");
+    }
+    EXPECT_TRUE(Folder().empty());
+}
+
+TEST_F(CliRun, AnInterruptedRenderWritesNothing) {
+    interrupted = 1;
+    for (const char* name : {"x.bmp", "x.png"}) {
+        EXPECT_EQ(Run({"--count", "3000000", "-o", Path(name)}), cli::kExitInterrupted);
+        EXPECT_EQ(err.str(), "quivvel-render: interrupted; nothing written\n");
+    }
+    EXPECT_EQ(Run({"-o", "-"}), cli::kExitInterrupted);
+    EXPECT_TRUE(standardOutput.empty());
+    EXPECT_TRUE(Folder().empty());
+}
+
+TEST_F(CliRun, HelpAndVersionGoToStandardOutput) {
+    EXPECT_EQ(Run({"--help"}), cli::kExitSuccess);
+    EXPECT_TRUE(out.str().starts_with("Usage: quivvel-render [OPTION]... -o FILE\n"));
+    EXPECT_NE(out.str().find("(default 2.66666666666667)"), std::string::npos);
+    EXPECT_NE(out.str().find("--keep-partial"), std::string::npos);
+    EXPECT_EQ(Run({"--version"}), cli::kExitSuccess);
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+              "quivvel-render (Quivvel) " + std::string(cli::Version()));
+    EXPECT_EQ(err.str(), "");
+    out.setstate(std::ios::badbit);  // a closed standard output
+    EXPECT_EQ(cli::RunCli({"--help"}, {out, err, false, {}, nullptr, {}}), cli::kExitFailure);
+    EXPECT_EQ(err.str(), "quivvel-render: write error\n");
+}
+
+// --- chunks -----------------------------------------------------------------------------------
+
+TEST(RenderImage, ChunksDrawWhatOneRunDraws) {
+    render::FieldTexts fields = InitialFields();
+    fields.Count = "40000";
+    render::ControlSettings controls;
+    controls.typeIndex = 1;
+    controls.thickness = 2;
+    const auto whole = WindowsImage(fields, controls);
+    for (const std::int32_t chunk : {1, 999, 1 << 20}) {
+        render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
+        const render::RenderInputs inputs = render::ReadRenderInputs(fields, controls, values, {});
+        std::vector<std::int64_t> seen;
+        const cli::RenderOutcome outcome = cli::RenderImage(
+            inputs, values, {640, 480},
+            [&seen](std::int64_t done, std::int64_t total) {
+                EXPECT_EQ(total, 40000);
+                seen.push_back(done);
+                return true;
+            },
+            chunk);
+        EXPECT_EQ(outcome.status, cli::RenderOutcome::Status::Completed);
+        EXPECT_TRUE(SamePixels(*outcome.image, *whole)) << "chunks of " << chunk;
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>((40000 + chunk - 1) / chunk));
+        EXPECT_EQ(seen.back(), 40000);
+    }
+}
+
+TEST(RenderImage, AWatcherThatSaysStopEndsItAtThatChunk) {
+    render::FieldTexts fields = InitialFields();
+    fields.Count = "5000";
+    render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
+    const render::RenderInputs inputs = render::ReadRenderInputs(fields, {}, values, {});
+    std::int64_t last = 0;
+    const cli::RenderOutcome outcome = cli::RenderImage(
+        inputs, values, {640, 480},
+        [&last](std::int64_t done, std::int64_t) {
+            last = done;
+            return done < 2000;
+        },
+        1000);
+    EXPECT_EQ(outcome.status, cli::RenderOutcome::Status::Interrupted);
+    EXPECT_EQ(last, 2000);
+}
+
+}  // namespace
