@@ -1,7 +1,5 @@
 #include "gfx/exact_int.h"
 
-#include <cmath>
-
 namespace gfx::detail {
 
 namespace {
@@ -21,18 +19,6 @@ UInt256 Multiply(UInt128 x, UInt128 y) noexcept {
 }
 
 }  // namespace
-
-std::uint64_t ISqrt(std::uint64_t n) noexcept {
-    // The double root is off by at most one or two; fix it up exactly.
-    auto s = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
-    while (s * s > n) {
-        --s;
-    }
-    while ((s + 1) * (s + 1) <= n) {
-        ++s;
-    }
-    return s;
-}
 
 bool SquareLess(UInt128 a, UInt128 b, UInt128 c) noexcept {
     const UInt256 left = Multiply(a, a);

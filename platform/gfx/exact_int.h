@@ -2,6 +2,9 @@
 // 32-bit range, so some products need 128 bits and one comparison needs 256.
 #pragma once
 
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace gfx::detail {
@@ -21,8 +24,38 @@ constexpr Int CeilDiv(Int a, Int b) noexcept {
     return (a % b != 0 && a > 0) ? q + 1 : q;
 }
 
+namespace roots {
+// floor(sqrt(n)) for small n, where most calls land: the rows of a narrow pen's end discs.
+inline constexpr std::size_t kTableSize = 4096;
+constexpr std::array<std::uint8_t, kTableSize> MakeTable() noexcept {
+    std::array<std::uint8_t, kTableSize> table{};
+    std::uint8_t root = 0;
+    for (std::size_t n = 0; n < kTableSize; ++n) {
+        if (std::size_t{root + 1u} * (root + 1u) <= n) {
+            ++root;
+        }
+        table[n] = root;
+    }
+    return table;
+}
+inline constexpr std::array<std::uint8_t, kTableSize> kTable = MakeTable();
+}  // namespace roots
+
 // floor(sqrt(n)) for n < 2^62.
-std::uint64_t ISqrt(std::uint64_t n) noexcept;
+inline std::uint64_t ISqrt(std::uint64_t n) noexcept {
+    if (n < roots::kTableSize) {
+        return roots::kTable[n];
+    }
+    // The double root is off by at most one; fix it up exactly.
+    auto s = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
+    while (s * s > n) {
+        --s;
+    }
+    while ((s + 1) * (s + 1) <= n) {
+        ++s;
+    }
+    return s;
+}
 
 // a * a < b * c, exactly, for any 128-bit operands.
 bool SquareLess(UInt128 a, UInt128 b, UInt128 c) noexcept;

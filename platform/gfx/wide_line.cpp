@@ -2,11 +2,13 @@
 // doubled coordinates every quantity is an integer: P2 = 2P, A2 = 2A - s, B2 = 2B - s, with
 // s = 1 for an even width so the line runs along pixel corners, and the test becomes
 // dist(P2, A2B2) < w. That set is the union of the discs of radius w around A2 and B2 and the
-// band between them, so each row of it is one interval of pixels, computed exactly from
-// integer inequalities: no pixel is ever tested one by one and nothing outside the image is
-// visited.
+// band between them, so each row of it is one interval of pixels. The interval is computed
+// exactly from integer inequalities, carried from row to row without division: no pixel is
+// tested one by one and nothing outside the image is visited.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "gfx/exact_int.h"
@@ -23,6 +25,44 @@ struct Span {
     Int hi;
 };
 
+// The columns x with a x + b > 0, row after row, b changing by `step` from one row to the
+// next. The bound floor(-b / |a|) is carried with its remainder.
+template <class Int>
+class HalfPlane {
+  public:
+    HalfPlane(Int a, Int b, Int step) noexcept : a_(a), b_(b), step_(step) {
+        if (a != 0) {
+            g_ = a < 0 ? -a : a;
+            q_ = FloorDiv(-b, g_);
+            r_ = -b - q_ * g_;
+            dq_ = FloorDiv(-step, g_);
+            dr_ = -step - dq_ * g_;
+        }
+    }
+    void Clip(Span<Int>& span) const noexcept {
+        if (a_ > 0) {
+            span.lo = std::max(span.lo, q_ + 1);
+        } else if (a_ < 0) {
+            span.hi = std::min(span.hi, -q_ - 1);
+        } else if (b_ <= 0) {
+            span.hi = span.lo - 1;
+        }
+    }
+    void NextRow() noexcept {
+        b_ += step_;
+        q_ += dq_;
+        r_ += dr_;
+        if (r_ >= g_) {
+            r_ -= g_;
+            ++q_;
+        }
+    }
+
+  private:
+    Int a_, b_, step_;
+    Int g_ = 1, q_ = 0, r_ = 0, dq_ = 0, dr_ = 0;
+};
+
 template <class Int>
 struct Capsule {
     Int ax, ay, bx, by;  // end points, doubled
@@ -32,59 +72,57 @@ struct Capsule {
     Int columns;
 };
 
-// Keeps the columns x of `span` with a * x + b > 0.
+// The band's row: 0 < t < |d|^2 (t = q.d, q = P2 - A2) and |cross(q, d)| <= s.
 template <class Int>
-void Cut(Span<Int>& span, Int a, Int b) noexcept {
-    if (a > 0) {
-        span.lo = std::max(span.lo, FloorDiv(-b, a) + 1);
-    } else if (a < 0) {
-        span.hi = std::min(span.hi, CeilDiv(b, -a) - 1);
-    } else if (b <= 0) {
-        span.hi = span.lo - 1;
+class Band {
+  public:
+    Band(const Capsule<Int>& c, Int top) noexcept
+        : planes_{Plane(c, top, 0), Plane(c, top, 1), Plane(c, top, 2), Plane(c, top, 3)},
+          columns_(c.columns) {}
+    Span<Int> Row() const noexcept {
+        Span<Int> span{0, columns_ - 1};
+        for (const HalfPlane<Int>& p : planes_) {
+            p.Clip(span);
+        }
+        return span;
     }
-}
+    void NextRow() noexcept {
+        for (HalfPlane<Int>& p : planes_) {
+            p.NextRow();
+        }
+    }
 
-// Pixels of row y inside the disc of radius w around (cx, cy): (2x - cx)^2 <= w^2 - qy^2 - 1.
+  private:
+    static HalfPlane<Int> Plane(const Capsule<Int>& c, Int y, int which) noexcept {
+        const Int qy = 2 * y - c.ay;
+        const Int t0 = qy * c.dy - c.ax * c.dx;  // t = 2x dx + t0
+        const Int k = c.ax * c.dy + qy * c.dx;   // cross = 2x dy - k
+        switch (which) {
+            case 0:
+                return {2 * c.dx, t0, 2 * c.dy};
+            case 1:
+                return {-2 * c.dx, c.dd - t0, -2 * c.dy};
+            case 2:
+                return {2 * c.dy, c.s - k + 1, -2 * c.dx};
+            default:
+                return {-2 * c.dy, c.s + k + 1, 2 * c.dx};
+        }
+    }
+    std::array<HalfPlane<Int>, 4> planes_;
+    Int columns_;
+};
+
+// One end's disc: the columns of row y with (2x - cx)^2 <= w^2 - 1 - qy^2.
 template <class Int>
-Span<Int> DiscSpan(const Capsule<Int>& c, Int cx, Int cy, Int y) noexcept {
+Span<Int> DiscRow(const Capsule<Int>& c, Int cx, Int cy, Int y) noexcept {
     const Int qy = 2 * y - cy;
-    const Int room = c.ww - qy * qy - 1;
+    const Int room = c.ww - 1 - qy * qy;
     if (room < 0) {
-        return {0, -1};
+        return {c.columns, -1};
     }
     const auto h = static_cast<Int>(ISqrt(static_cast<std::uint64_t>(room)));
     // Shifts divide by 2 rounding down.
     return {std::max(Int{0}, (cx - h + 1) >> 1), std::min(c.columns - 1, (cx + h) >> 1)};
-}
-
-// Pixels of row y with 0 < t < |d|^2 (t = q.d, q = P2 - A2) and |cross(q, d)| <= s.
-template <class Int>
-Span<Int> BandSpan(const Capsule<Int>& c, Int y) noexcept {
-    Span<Int> span{0, c.columns - 1};
-    const Int qy = 2 * y - c.ay;
-    const Int t0 = qy * c.dy - c.ax * c.dx;  // t = 2x dx + t0
-    Cut(span, 2 * c.dx, t0);
-    Cut(span, -2 * c.dx, c.dd - t0);
-    const Int k = c.ax * c.dy + qy * c.dx;  // cross = 2x dy - k
-    Cut(span, 2 * c.dy, c.s - k + 1);
-    Cut(span, -2 * c.dy, c.s + k + 1);
-    return span;
-}
-
-template <class Int>
-Span<Int> RowSpan(const Capsule<Int>& c, Int y) noexcept {
-    Span<Int> row{c.columns, -1};
-    const auto join = [&row](Span<Int> piece) {
-        if (piece.lo <= piece.hi) {
-            row = {std::min(row.lo, piece.lo), std::max(row.hi, piece.hi)};
-        }
-    };
-    join(DiscSpan(c, c.ax, c.ay, y));
-    join(DiscSpan(c, c.bx, c.by, y));
-    if (c.dd > 0) {
-        join(BandSpan(c, y));
-    }
-    return row;
 }
 
 std::int64_t StripHalfWidth(std::int64_t w, std::int64_t dd) noexcept {
@@ -123,18 +161,36 @@ Capsule<Int> MakeCapsule(Point a, Point b, std::int32_t width, std::int32_t colu
 }
 
 template <class Int>
+void Join(Span<Int>& row, Span<Int> piece) noexcept {
+    if (piece.lo <= piece.hi) {
+        row = {std::min(row.lo, piece.lo), std::max(row.hi, piece.hi)};
+    }
+}
+
+template <class Int>
 void Fill(Bitmap& target, Point a, Point b, std::int32_t width, std::uint32_t pixel) noexcept {
     const Capsule<Int> c = MakeCapsule<Int>(a, b, width, target.Width());
+    // A line passing left or right of the image has no row to draw.
+    if (std::max(c.ax, c.bx) + width <= 0 || std::min(c.ax, c.bx) - width >= 2 * (c.columns - 1)) {
+        return;
+    }
     // Rows whose doubled y lies within w of the segment's doubled y range.
     const Int top = std::max(Int{0}, FloorDiv<Int>(std::min(c.ay, c.by) - width, 2) + 1);
     const Int bottom =
         std::min(Int{target.Height() - 1}, CeilDiv<Int>(std::max(c.ay, c.by) + width, 2) - 1);
+    Band<Int> band(c, top);
     for (Int y = top; y <= bottom; ++y) {
-        const Span<Int> span = RowSpan(c, y);
-        if (span.lo <= span.hi) {
-            std::uint32_t* row = target.Row(static_cast<std::int32_t>(y));
-            std::fill(row + static_cast<std::ptrdiff_t>(span.lo),
-                      row + static_cast<std::ptrdiff_t>(span.hi) + 1, pixel);
+        Span<Int> row{c.columns, -1};
+        Join(row, DiscRow(c, c.ax, c.ay, y));
+        if (c.dd > 0) {
+            Join(row, DiscRow(c, c.bx, c.by, y));
+            Join(row, band.Row());
+            band.NextRow();
+        }
+        if (row.lo <= row.hi) {
+            std::uint32_t* line = target.Row(static_cast<std::int32_t>(y));
+            std::fill(line + static_cast<std::ptrdiff_t>(row.lo),
+                      line + static_cast<std::ptrdiff_t>(row.hi) + 1, pixel);
         }
     }
 }
