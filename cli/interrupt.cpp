@@ -19,7 +19,11 @@ const volatile std::sig_atomic_t* CatchInterrupt() {
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    struct sigaction previous {};
+    // A shell that starts us in the background ignores Ctrl+C for us; that stays so.
+    if (sigaction(SIGINT, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+        sigaction(SIGINT, &previous, nullptr);
+    }
     return &interrupted;
 }
 

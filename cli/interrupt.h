@@ -7,7 +7,8 @@
 namespace cli {
 
 // Catches SIGINT from now on. The first one sets the returned flag; the handler then steps
-// aside, so a second Ctrl+C ends the process at once.
+// aside, so a second Ctrl+C ends the process at once. A SIGINT the process was started with
+// ignored stays ignored.
 const volatile std::sig_atomic_t* CatchInterrupt();
 
 }  // namespace cli
