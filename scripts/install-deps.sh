@@ -13,7 +13,7 @@ build_packages=(
     fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
-    xvfb xauth openbox xdotool x11-utils imagemagick
+    xvfb xauth openbox xdotool x11-utils imagemagick time
     libmpfr-dev
     clang libclang-rt-14-dev
     desktop-file-utils appstream
