@@ -277,6 +277,23 @@ TEST(CanvasTest, MoveToDrawsNothing) {
     EXPECT_TRUE(Inked(bitmap).empty());
 }
 
+// A zero-sized view gives an image without pixels: every operation must still be safe.
+TEST(CanvasTest, EmptyImageTakesEveryOperation) {
+    Bitmap bitmap(0, 0);
+    Canvas canvas(bitmap);
+    canvas.FillRect({kMin, kMin, kMax, kMax});
+    canvas.SetPixel(0, 0, kInk);
+    EXPECT_EQ(canvas.GetPixel(0, 0), 0u);
+    for (const std::int32_t pen : {1, 2, 5, kMax}) {
+        canvas.SetPenWidth(pen);
+        canvas.MoveTo(kMin, 0);
+        canvas.LineTo(0, 0);
+        canvas.LineTo(0, 0);
+        EXPECT_EQ(canvas.PenPos(), (Point{0, 0}));
+    }
+    EXPECT_TRUE(bitmap.Empty());
+}
+
 // --- One-pixel lines ---
 
 struct ThinCase {
@@ -351,93 +368,77 @@ TEST(ThinLineTest, PathSegmentsJoin) {
 
 // --- Wide lines ---
 
+// The picture, one string per row, gives the image's size.
 struct WideCase {
     const char* name;
-    std::int32_t width, height, pen;
+    std::int32_t pen;
     Point a, b;
-    const char* picture;
+    std::vector<std::string> rows;
 };
 
 // Hand-worked: even widths run along pixel corners, odd ones through pixel centres.
 TEST(WideLineTest, RoundEndsAndDiscs) {
+    // clang-format off
     const WideCase cases[] = {
-        {"width 5",
-         9,
-         7,
-         5,
-         {2, 3},
-         {6, 3},
-         ".........\n"
-         ".#######.\n"
-         "#########\n"
-         "#########\n"
-         "#########\n"
-         ".#######.\n"
-         ".........\n"},
-        {"width 4",
-         9,
-         7,
-         4,
-         {2, 3},
-         {6, 3},
-         ".........\n"
-         ".######..\n"
-         "########.\n"
-         "########.\n"
-         ".######..\n"
-         ".........\n"
-         ".........\n"},
-        {"disc 3",
-         7,
-         7,
-         3,
-         {3, 3},
-         {3, 3},
-         ".......\n"
-         ".......\n"
-         "..###..\n"
-         "..###..\n"
-         "..###..\n"
-         ".......\n"
-         ".......\n"},
-        {"disc 4",
-         7,
-         7,
-         4,
-         {3, 3},
-         {3, 3},
-         ".......\n"
-         "..##...\n"
-         ".####..\n"
-         ".####..\n"
-         "..##...\n"
-         ".......\n"
-         ".......\n"},
-        {"disc 2",
-         5,
-         5,
-         2,
-         {2, 2},
-         {2, 2},
-         ".....\n"
-         ".##..\n"
-         ".##..\n"
-         ".....\n"
-         ".....\n"},
-        {"disc 5 clipped",
-         4,
-         4,
-         5,
-         {0, 0},
-         {0, 0},
-         "###.\n"
-         "###.\n"
-         "##..\n"
-         "....\n"},
+        {"width 5", 5, {2, 3}, {6, 3}, {
+            ".........",
+            ".#######.",
+            "#########",
+            "#########",
+            "#########",
+            ".#######.",
+            ".........",
+        }},
+        {"width 4", 4, {2, 3}, {6, 3}, {
+            ".........",
+            ".######..",
+            "########.",
+            "########.",
+            ".######..",
+            ".........",
+            ".........",
+        }},
+        {"disc 3", 3, {3, 3}, {3, 3}, {
+            ".......",
+            ".......",
+            "..###..",
+            "..###..",
+            "..###..",
+            ".......",
+            ".......",
+        }},
+        {"disc 4", 4, {3, 3}, {3, 3}, {
+            ".......",
+            "..##...",
+            ".####..",
+            ".####..",
+            "..##...",
+            ".......",
+            ".......",
+        }},
+        {"disc 2", 2, {2, 2}, {2, 2}, {
+            ".....",
+            ".##..",
+            ".##..",
+            ".....",
+            ".....",
+        }},
+        {"disc 5 clipped", 5, {0, 0}, {0, 0}, {
+            "###.",
+            "###.",
+            "##..",
+            "....",
+        }},
     };
+    // clang-format on
     for (const WideCase& c : cases) {
-        EXPECT_EQ(Picture(c.width, c.height, DrawLine(c.width, c.height, c.pen, c.a, c.b)),
-                  c.picture)
+        const auto width = static_cast<std::int32_t>(c.rows[0].size());
+        const auto height = static_cast<std::int32_t>(c.rows.size());
+        std::string expected;
+        for (const std::string& row : c.rows) {
+            expected += row + '\n';
+        }
+        EXPECT_EQ(Picture(width, height, DrawLine(width, height, c.pen, c.a, c.b)), expected)
             << c.name;
     }
 }
