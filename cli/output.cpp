@@ -33,11 +33,15 @@ render::ByteSink Interruptible(const render::ByteSink& sink,
 }
 
 void WriteBlocks(OutputKind kind, const gfx::Bitmap& image,
-                 const std::vector<render::PngText>& texts, const render::ByteSink& sink) {
+                 const std::vector<render::PngText>& texts, const render::ByteSink& sink,
+                 const volatile std::sig_atomic_t* interrupted) {
+    const render::ByteSink checked = Interruptible(sink, interrupted);
     if (kind == OutputKind::Png) {
-        render::WritePng(image, texts, sink);
+        // Compressing a large picture takes seconds; Ctrl+C is heeded row by row.
+        render::WritePng(image, texts, checked,
+                         [interrupted] { return interrupted == nullptr || *interrupted == 0; });
     } else {
-        render::WriteBmp(image, sink);
+        render::WriteBmp(image, checked);
     }
 }
 
@@ -90,12 +94,11 @@ void WriteImage(const std::string& name, OutputKind kind, const gfx::Bitmap& ima
                 const std::vector<render::PngText>& texts, const render::ByteSink& standardOutput,
                 const volatile std::sig_atomic_t* interrupted) {
     if (kind == OutputKind::StandardOutput) {
-        WriteBlocks(kind, image, texts, Interruptible(standardOutput, interrupted));
+        WriteBlocks(kind, image, texts, standardOutput, interrupted);
         return;
     }
-    render::WriteFileSafely(name, [&](render::ByteSink& sink) {
-        WriteBlocks(kind, image, texts, Interruptible(sink, interrupted));
-    });
+    render::WriteFileSafely(
+        name, [&](render::ByteSink& sink) { WriteBlocks(kind, image, texts, sink, interrupted); });
 }
 
 }  // namespace cli

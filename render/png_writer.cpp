@@ -20,7 +20,9 @@ constexpr std::size_t kBlockSize = 1 << 16;
 struct WriteState {
     const ByteSink* sink = nullptr;
     std::vector<std::uint8_t>* block = nullptr;
+    const KeepGoing* keepGoing = nullptr;
     bool sinkRefused = false;
+    bool stopped = false;
     char message[200] = {};
 };
 
@@ -76,7 +78,7 @@ void PackRow(const std::uint32_t* pixels, std::int32_t width, png_byte* out) noe
 
 // Everything between setjmp and a possible longjmp: no object here has a destructor.
 bool WriteImage(png_structp png, png_infop info, const gfx::Bitmap& image, png_text* texts,
-                int textCount, png_byte* row) {
+                int textCount, png_byte* row, WriteState& state) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -88,6 +90,10 @@ bool WriteImage(png_structp png, png_infop info, const gfx::Bitmap& image, png_t
     }
     png_write_info(png, info);
     for (std::int32_t y = 0; y < image.Height(); ++y) {
+        if (*state.keepGoing && !(*state.keepGoing)()) {
+            state.stopped = true;
+            return false;
+        }
         PackRow(image.Row(y), image.Width(), row);
         png_write_row(png, row);
     }
@@ -132,14 +138,15 @@ std::vector<png_text> TextChunks(std::vector<PngText>& texts) {
 
 }  // namespace
 
-void WritePng(const gfx::Bitmap& image, const std::vector<PngText>& texts, const ByteSink& sink) {
+void WritePng(const gfx::Bitmap& image, const std::vector<PngText>& texts, const ByteSink& sink,
+              const KeepGoing& keepGoing) {
     if (image.Empty()) {
         throw EPngError("Image width or height is zero in IHDR");
     }
     CheckTexts(texts);
     std::vector<std::uint8_t> block;
     block.reserve(kBlockSize);
-    WriteState state{&sink, &block};
+    WriteState state{&sink, &block, &keepGoing};
     std::vector<PngText> ownTexts = texts;  // libpng wants writable strings
     std::vector<png_text> chunks = TextChunks(ownTexts);
     std::vector<png_byte> row(static_cast<std::size_t>(image.Width()) * 3);
@@ -151,10 +158,10 @@ void WritePng(const gfx::Bitmap& image, const std::vector<PngText>& texts, const
         throw EPngError("Insufficient memory");
     }
     png_set_write_fn(png, &state, OnWrite, OnFlush);
-    const bool written =
-        WriteImage(png, info, image, chunks.data(), static_cast<int>(chunks.size()), row.data());
+    const bool written = WriteImage(png, info, image, chunks.data(),
+                                    static_cast<int>(chunks.size()), row.data(), state);
     png_destroy_write_struct(&png, &info);
-    if (state.sinkRefused || (written && !FlushBlock(state))) {
+    if (state.sinkRefused || state.stopped || (written && !FlushBlock(state))) {
         throw rtl::EWriteError(std::string(rtl::kStreamWriteError));
     }
     if (!written) {

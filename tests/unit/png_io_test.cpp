@@ -96,6 +96,23 @@ TEST(PngWriter, HandsOnLargeBlocksAndStopsAtARefusedOne) {
     }
 }
 
+TEST(PngWriter, StopsBetweenRowsWhenAsked) {
+    const gfx::Bitmap image = NoiseImage(300, 200);
+    int asked = 0;
+    std::size_t written = 0;
+    const auto sink = [&written](const void*, std::size_t size) {
+        written += size;
+        return true;
+    };
+    EXPECT_THROW(render::WritePng(image, {}, sink, [&asked] { return ++asked < 50; }),
+                 rtl::EWriteError);
+    EXPECT_EQ(asked, 50);
+    EXPECT_LT(written, render::EncodePng(image, {}).size() / 2) << "it went on writing";
+    asked = 0;
+    render::WritePng(image, {}, sink, [&asked] { return ++asked > 0; });
+    EXPECT_EQ(asked, 200);
+}
+
 TEST(PngWriter, WhatLibpngCannotStoreIsAnEPngError) {
     const gfx::Bitmap image = LopsidedImage(2, 2);
     const std::vector<std::vector<PngText>> badTexts{{{"", "empty keyword"}},
