@@ -76,9 +76,7 @@ struct Capsule {
 template <class Int>
 class Band {
   public:
-    Band(const Capsule<Int>& c, Int top) noexcept
-        : planes_{Plane(c, top, 0), Plane(c, top, 1), Plane(c, top, 2), Plane(c, top, 3)},
-          columns_(c.columns) {}
+    Band(const Capsule<Int>& c, Int top) noexcept : planes_(Planes(c, top)), columns_(c.columns) {}
     Span<Int> Row() const noexcept {
         Span<Int> span{0, columns_ - 1};
         for (const HalfPlane<Int>& p : planes_) {
@@ -93,20 +91,16 @@ class Band {
     }
 
   private:
-    static HalfPlane<Int> Plane(const Capsule<Int>& c, Int y, int which) noexcept {
+    static std::array<HalfPlane<Int>, 4> Planes(const Capsule<Int>& c, Int y) noexcept {
         const Int qy = 2 * y - c.ay;
         const Int t0 = qy * c.dy - c.ax * c.dx;  // t = 2x dx + t0
         const Int k = c.ax * c.dy + qy * c.dx;   // cross = 2x dy - k
-        switch (which) {
-            case 0:
-                return {2 * c.dx, t0, 2 * c.dy};
-            case 1:
-                return {-2 * c.dx, c.dd - t0, -2 * c.dy};
-            case 2:
-                return {2 * c.dy, c.s - k + 1, -2 * c.dx};
-            default:
-                return {-2 * c.dy, c.s + k + 1, 2 * c.dx};
-        }
+        return {{
+            {2 * c.dx, t0, 2 * c.dy},            // t > 0
+            {-2 * c.dx, c.dd - t0, -2 * c.dy},   // t < |d|^2
+            {2 * c.dy, c.s - k + 1, -2 * c.dx},  // cross >= -s
+            {-2 * c.dy, c.s + k + 1, 2 * c.dx},  // cross <= s
+        }};
     }
     std::array<HalfPlane<Int>, 4> planes_;
     Int columns_;
