@@ -85,8 +85,11 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    // The Delete key edits; it types no character, although Qt gives it one.
-    if (event->key() != Qt::Key_Delete && RefusesText(event->text())) {
+    // Only typed characters are checked: with Ctrl held a key types a control character or
+    // nothing, and the Delete key edits although Qt gives it a character.
+    const bool typed =
+        !(event->modifiers() & Qt::ControlModifier) && event->key() != Qt::Key_Delete;
+    if (typed && RefusesText(event->text())) {
         event->accept();
         Beep();
         return;
