@@ -76,10 +76,12 @@ void ClipMinor(const Run& r, std::int64_t& kLo, std::int64_t& kHi) noexcept {
     }
     const Int128 n = r.n, twoM = 2 * Int128{r.m};
     // j_k >= jLo  <=>  2km >= 2n jLo - n + 1;  j_k <= jHi  <=>  2km <= 2n (jHi + 1) - n.
+    // The quotients can pass 2^63 in a tall enough image: compare before narrowing.
     if (jLo > 0) {
-        kLo = std::max(kLo, static_cast<std::int64_t>(CeilDiv(2 * n * jLo - n + 1, twoM)));
+        kLo = static_cast<std::int64_t>(
+            std::min<Int128>(std::max<Int128>(kLo, CeilDiv(2 * n * jLo - n + 1, twoM)), n));
     }
-    kHi = std::min(kHi, static_cast<std::int64_t>(FloorDiv(2 * n * (jHi + 1) - n, twoM)));
+    kHi = static_cast<std::int64_t>(std::min<Int128>(kHi, FloorDiv(2 * n * (jHi + 1) - n, twoM)));
 }
 
 void DrawClipped(Bitmap& target, const Run& r, std::uint32_t pixel) noexcept {
