@@ -8,10 +8,10 @@ QImage AboutPicture() {
     trace.width = 349;
     trace.height = 200;
     trace.plane = render::Plane::XZ;
-    trace.pixelScale = 3.6;
-    trace.offsetTop = 12;
+    trace.pixelScale = 4.0;
+    trace.offsetTop = 2;
     trace.dots = true;
-    trace.steps = 10000;
+    trace.steps = 5000;
     // Single dots on black, flipped exactly: the picture keeps its two colours, and the
     // bottom-left pixel, which the About window takes as the transparent colour, stays black.
     const auto green = [](double) { return gfx::RGB(0, 255, 0); };
