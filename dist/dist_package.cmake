@@ -1,0 +1,41 @@
+# The Debian package: `cpack -G DEB` in the build folder gives quivvel_<version>-1_<arch>.deb.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${QUIVVEL_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Quivvel developers")
+set(CPACK_PACKAGE_CONTACT "The Quivvel developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "draws the Lorenz attractor")
+# One line each as the control file shows them, below 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Quivvel integrates the three Lorenz equations step by step from a fixed start"
+    "point, projects the trajectory onto the x-y, z-y or x-z plane and plots it as"
+    "dots or as a line into a 640 x 480 picture, which it shows in a window or saves"
+    "as a Windows bitmap. The same settings always give the same pixels."
+    ""
+    "quivvel-render draws the same pictures without a display, at any size and as"
+    "BMP or PNG, for scripts and posters.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/COPYING)
+set(CPACK_STRIP_FILES ON)
+
+# Debian installs into /usr whatever the build folder's own prefix is. The desktop entry is
+# written while installing and must name the final /usr paths, not CPack's staging folder:
+# with DESTDIR staging, CMAKE_INSTALL_PREFIX is the final prefix during that install.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quivvel developers")
+# The libraries come from dpkg-shlibdeps. Qt loads its X11 platform plugin at run time, which
+# no linker sees: without qt6-qpa-plugins the program cannot open a window.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Liberation Sans stands in for the About window's Arial.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)
