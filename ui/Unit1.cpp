@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QRadioButton>
 #include <string>
+#include <utility>
 
 #include "forms/application.h"
 #include "forms/handlers.h"
@@ -57,6 +58,7 @@ TfrmMain::TfrmMain() {
     SetClientSize(218, 288);
     SetPosition(245, 118);
     SetTabOrder();
+    NameControls();
     BindEvents();
 }
 
@@ -144,6 +146,28 @@ void TfrmMain::SetTabOrder() {
     chain.push_back(SpinEdit1);
     for (std::size_t i = 1; i < chain.size(); ++i) {
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
+}
+
+void TfrmMain::NameControls() {
+    // The layout's names, so the controls can be found by them (tests, accessibility).
+#define QUIVVEL_NAMED(control) std::pair<QObject*, const char*>(control, #control)
+    const std::pair<QObject*, const char*> names[] = {
+        QUIVVEL_NAMED(Edita),         QUIVVEL_NAMED(Editb),      QUIVVEL_NAMED(Editc),
+        QUIVVEL_NAMED(EditN),         QUIVVEL_NAMED(planeradio), QUIVVEL_NAMED(EditScale),
+        QUIVVEL_NAMED(Label5),        QUIVVEL_NAMED(Label6),     QUIVVEL_NAMED(Label7),
+        QUIVVEL_NAMED(GroupBox1),     QUIVVEL_NAMED(Label8),     QUIVVEL_NAMED(Label9),
+        QUIVVEL_NAMED(Label10),       QUIVVEL_NAMED(Label11),    QUIVVEL_NAMED(Editleft),
+        QUIVVEL_NAMED(Edittop),       QUIVVEL_NAMED(Button4),    QUIVVEL_NAMED(Button5),
+        QUIVVEL_NAMED(ShapeFG),       QUIVVEL_NAMED(ShapeBG),    QUIVVEL_NAMED(typeradio),
+        QUIVVEL_NAMED(SpinEdit1),     QUIVVEL_NAMED(Label1),     QUIVVEL_NAMED(MainMenu1),
+        QUIVVEL_NAMED(File1),         QUIVVEL_NAMED(Save1),      QUIVVEL_NAMED(N1),
+        QUIVVEL_NAMED(Exit1),         QUIVVEL_NAMED(Render1),    QUIVVEL_NAMED(RenderNow1),
+        QUIVVEL_NAMED(RendertoFile1), QUIVVEL_NAMED(N2),         QUIVVEL_NAMED(Defaults1),
+        QUIVVEL_NAMED(About1)};
+#undef QUIVVEL_NAMED
+    for (const auto& [control, name] : names) {
+        control->setObjectName(QString::fromLatin1(name));
     }
 }
 

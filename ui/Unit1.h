@@ -83,6 +83,7 @@ class TfrmMain : public forms::Form {
     void CreateColourControls();
     void CreateMenu();
     void SetTabOrder();
+    void NameControls();
     void BindEvents();
     void WriteFields(const render::FieldTexts& texts);
     void ChooseColour(forms::TShape* swatch);

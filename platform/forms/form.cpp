@@ -141,6 +141,10 @@ bool Form::ControlHasFocus() const {
 
 void Form::FocusFirstControl() {
     focusNextPrevChild(true);
+    // Given the focus by the window, a field selects its text as if tabbed into.
+    if (auto* field = qobject_cast<QLineEdit*>(focusWidget())) {
+        field->selectAll();
+    }
 }
 
 Form* OwningForm(QObject* receiver) {
