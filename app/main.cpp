@@ -5,6 +5,7 @@
 #include "forms/fatal_error.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/Unit4.h"
 
 int main(int argc, char* argv[]) {
@@ -14,5 +15,6 @@ int main(int argc, char* argv[]) {
         Application.CreateForm(frmSplash);  // first: the main form, its timer counting now
         Application.CreateForm(frmMain);
         Application.CreateForm(frmPaint);
+        Application.CreateForm(frmAbout);  // reads gnushort.txt; a failure is reported
     });
 }
