@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "resources/splash_picture.h"
 #include "ui/Unit1.h"
 
 TfrmSplash* frmSplash = nullptr;
@@ -43,4 +44,12 @@ void TfrmSplash::HandOver() {
     Timer1->SetEnabled(false);
 }
 
-void TfrmSplash::PaintPicture(QPainter&) {}
+// Decoded once, on the first paint. A damaged picture is reported that once, and the window
+// stays blank.
+void TfrmSplash::PaintPicture(QPainter& canvas) {
+    if (!pictureDecoded_) {
+        pictureDecoded_ = true;
+        picture_ = resources::DecodeSplashPicture();
+    }
+    canvas.drawImage(0, 0, picture_);
+}

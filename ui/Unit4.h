@@ -2,6 +2,8 @@
 // hands over to it 1.5 seconds after its own creation, or at once when Enter is pressed.
 #pragma once
 
+#include <QImage>
+
 #include "forms/form.h"
 #include "forms/timer.h"
 
@@ -20,6 +22,9 @@ class TfrmSplash : public forms::Form {
     void HandOver();
     // The splash picture is painted here, unscaled at (0, 0).
     void PaintPicture(QPainter& canvas);
+
+    QImage picture_;
+    bool pictureDecoded_ = false;
 };
 
 extern TfrmSplash* frmSplash;
