@@ -12,6 +12,7 @@
 #include "render/attractor.h"
 #include "resources/program_resources.h"
 #include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "ui/Unit4.h"
 
 TfrmMain* frmMain = nullptr;
@@ -258,7 +259,7 @@ void TfrmMain::RendertoFile1Click() {
 }
 
 void TfrmMain::About1Click() {
-    // The About window is shown from here once it exists.
+    frmAbout->Show();
 }
 
 void TfrmMain::FormClose(forms::CloseAction&) {
