@@ -1,0 +1,75 @@
+// Writes what the program shows and saves after one render with the fields as the main window
+// starts with them, computed by the render core alone: the same image as a 32-bit BMP (what
+// Render to File must write, byte for byte) and as a binary PPM (what the view window must
+// show, pixel for pixel, in a screenshot).
+//   quivvel_e2e_reference OUT.bmp OUT.ppm
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "gfx/bitmap.h"
+#include "gfx/canvas.h"
+#include "render/attractor.h"
+#include "render/bmp_writer.h"
+#include "render/file_output.h"
+#include "render/read_inputs.h"
+
+namespace {
+
+// The view window's client size.
+constexpr std::int32_t kViewWidth = 640;
+constexpr std::int32_t kViewHeight = 480;
+
+std::unique_ptr<gfx::Bitmap> RenderDefaults() {
+    render::WorkingValues values;
+    values.WorkingParams = render::DefaultParams;
+    const render::FieldTexts texts = render::CreationFieldTexts(values);
+    const render::RenderInputs inputs =
+        render::ReadRenderInputs(texts, render::ControlSettings{}, values, nullptr);
+    std::unique_ptr<gfx::Bitmap> bitmap;
+    gfx::Rect rect;
+    bool made = false;
+    render::DrawAttractor(bitmap, rect, kViewWidth, kViewHeight, inputs, values, made);
+    return bitmap;
+}
+
+void WritePpm(const std::string& name, const gfx::Bitmap& image) {
+    render::WriteFileSafely(name, [&](render::ByteSink& sink) {
+        const std::string header = "P6\n" + std::to_string(image.Width()) + " " +
+                                   std::to_string(image.Height()) + "\n255\n";
+        std::string pixels;
+        pixels.reserve(static_cast<std::size_t>(image.Width()) * image.Height() * 3);
+        for (std::int32_t y = 0; y < image.Height(); ++y) {
+            for (std::int32_t x = 0; x < image.Width(); ++x) {
+                const std::uint32_t p = image.Row(y)[x];  // 0x00RRGGBB
+                pixels += static_cast<char>(p >> 16);
+                pixels += static_cast<char>(p >> 8);
+                pixels += static_cast<char>(p);
+            }
+        }
+        if (!sink(header.data(), header.size()) || !sink(pixels.data(), pixels.size())) {
+            throw std::runtime_error("short write");
+        }
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUT.bmp OUT.ppm\n", argv[0]);
+        return 2;
+    }
+    try {
+        const std::unique_ptr<gfx::Bitmap> image = RenderDefaults();
+        render::WriteFileSafely(argv[1],
+                                [&](render::ByteSink& sink) { render::WriteBmp(*image, sink); });
+        WritePpm(argv[2], *image);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
