@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Not a test: takes screenshots of the four windows on a virtual display with a window
+# manager, for looking at them and for the documentation.
+#   screenshots.sh QUIVVEL GNUSHORT.TXT OUTPUT-FOLDER
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
+
+quivvel=$1
+licence=$2
+out=$(realpath "$3")
+mkdir -p "$out"
+folder=$(new_dir folder)
+home=$(new_dir home)
+cp "$licence" "$folder/gnushort.txt"
+E2E_LOG=$(new_dir log)/quivvel.log
+
+start_desktop
+start_program "$quivvel" "$folder" "$home"
+
+# Waits until the window has been painted, then shoots the screen and the window.
+shoot() {
+    local id=$1 name=$2
+    sleep "${3:-0.5}"
+    import -window "$id" "$out/$name.png"
+    import -window root "$out/$name-screen.png"
+}
+
+splash=$(wait_window frmSplash 20)
+# Quick: the splash window hands over by itself 1.5 s after its creation.
+shoot "$splash" splash 0.1
+# The timer hands over; F9 then renders.
+main=$(wait_window Quivvel 20)
+activate "$main"
+hold_key F9
+poll 20 window_of_size Quivvel 640x480 || fail "no view window"
+view=$(window_of_size Quivvel 640x480)
+shoot "$view" view
+import -window "$main" "$out/main.png"
+# The main and view windows together, the main window in front, as a person sees them when
+# going back to the fields after a render.
+activate "$main"
+sleep 0.5
+import -window root -crop 760x560+235+90 +repage "$out/main-and-view.png"
+
+# The menus with their images.
+for menu in f r; do
+    hold_chord alt "$menu"
+    sleep 0.5
+    import -window root -crop 300x200+235+90 +repage "$out/menu-$menu.png"
+    hold_key Escape
+done
+activate "$main"
+hold_chord alt a
+about=$(wait_window "About the Quivvel" 20)
+shoot "$about" about-page1
+for page in 2 3; do
+    hold_chord ctrl Tab
+    shoot "$about" "about-page$page"
+done
+hold_chord alt F4
+activate "$main"
+hold_chord alt f
+sleep 0.3
+hold_key x
+code=$(wait_exit 20)
+echo "exit code $code; screenshots in $out"
