@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder into a temporary folder and checks it without
+# installing it: the control fields, the run-time dependencies, the files under /usr, and that
+# the packaged desktop entry names the final /usr paths rather than CPack's staging folder.
+# Usage: check_package.sh CPACK BUILD_DIR VERSION HAS_QUIVVEL HAS_RENDER
+set -euo pipefail
+
+cpack=$1 build=$2 version=$3 has_quivvel=$4 has_render=$5
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=desktop_entry.sh
+source "$here/desktop_entry.sh"
+# shellcheck source=install_layout.sh
+source "$here/install_layout.sh"
+
+for tool in dpkg-deb dpkg-shlibdeps file; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "missing $tool (packages dpkg-dev, file)" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    echo "FAIL: cpack -G DEB" >&2
+    exit 1
+fi
+architecture=$(dpkg --print-architecture)
+deb="$work/out/quivvel_${version}-1_${architecture}.deb"
+if [ ! -f "$deb" ]; then
+    ls "$work/out" >&2
+    echo "FAIL: no $(basename "$deb")" >&2
+    exit 1
+fi
+
+field() {
+    dpkg-deb -f "$deb" "$1"
+}
+while read -r name want; do
+    got=$(field "$name")
+    [ "$got" = "$want" ] || fail "$name is [$got], not [$want]"
+done <<EOF
+Package quivvel
+Version $version-1
+Architecture $architecture
+Section science
+Priority optional
+Recommends fonts-liberation2
+EOF
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ "$(field Description | head -n 1)" = 'draws the Lorenz attractor' ] || fail "Description"
+if field Description | awk 'length > 79' | grep . >&2; then
+    fail "Description lines longer than 79 columns"
+fi
+
+# Each dependency names one package (no alternatives needed here) that this machine, where
+# the program was built and runs, has installed in a version the constraint allows.
+depends=$(field Depends)
+echo "Depends: $depends"
+needed=(qt6-qpa-plugins libc6 libstdc++6)
+if [ "$has_quivvel" = 1 ]; then
+    needed+=(libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo)
+fi
+if [ "$has_render" = 1 ]; then
+    needed+=(libpng16-16)
+fi
+declare -A listed=()
+IFS=',' read -r -a clauses <<<"$depends"
+for clause in "${clauses[@]}"; do
+    if [[ $clause =~ ^\ *([a-z0-9.+-]+)(\ \(([<>=]+)\ ([^\)]+)\))?\ *$ ]]; then
+        package=${BASH_REMATCH[1]} relation=${BASH_REMATCH[3]} bound=${BASH_REMATCH[4]}
+        listed[$package]=1
+        installed=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null) ||
+            { fail "dependency $package is not a package installed here"; continue; }
+        if [ -n "$relation" ] && ! dpkg --compare-versions "$installed" "$relation" "$bound"; then
+            fail "dependency $clause is not met by the installed $installed"
+        fi
+    else
+        fail "dependency clause [$clause] is not of the form 'name (op version)'"
+    fi
+done
+for package in "${needed[@]}"; do
+    [ -n "${listed[$package]:-}" ] || fail "Depends lacks $package"
+done
+
+# The files: the installation's layout under /usr and nothing else.
+mkdir "$work/root"
+dpkg-deb -x "$deb" "$work/root"
+metainfo_files=("$work"/root/usr/share/metainfo/*.metainfo.xml)
+id=$(metainfo_id "${metainfo_files[0]}")
+expected_files "$has_quivvel" "$has_render" | sed -e "s:/ID\.metainfo:/$id.metainfo:" -e 's:^:usr/:' |
+    LC_ALL=C sort >"$work/expected"
+(cd "$work/root" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort) >"$work/packaged"
+if ! diff -u "$work/expected" "$work/packaged" >&2; then
+    fail "packaged files differ from the expected ones (- expected, + packaged)"
+fi
+if dpkg-deb -c "$deb" | grep -v ' \./usr/' >&2; then
+    fail "entries outside /usr"
+fi
+
+entry="$work/root/usr/share/applications/quivvel.desktop"
+if desktop_exec_argv "$entry"; then
+    [ "${EXEC_ARGV[*]}" = /usr/bin/quivvel ] || fail "packaged Exec is [${EXEC_ARGV[*]}]"
+else
+    fail "packaged Exec cannot be read"
+fi
+[ "$(desktop_value Path "$entry")" = /usr/share/quivvel ] || fail "packaged Path is not /usr/share/quivvel"
+if grep -rl -e _CPack_Packages -e "$build" "$work/root" >&2; then
+    fail "files name the build or staging folder"
+fi
+
+for program in quivvel quivvel-render; do
+    binary="$work/root/usr/bin/$program"
+    [ -f "$binary" ] || continue
+    description=$(file -b "$binary")
+    [[ $description == *", stripped"* ]] || fail "$program is not stripped: $description"
+done
+
+echo "package $(basename "$deb") checked, $failures failures"
+[ "$failures" -eq 0 ]

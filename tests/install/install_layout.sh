@@ -1,0 +1,40 @@
+# What an installation holds. Sourced by the install tests.
+
+# expected_files HAS_QUIVVEL HAS_RENDER: every file an installation should hold, one path
+# relative to the prefix a line, sorted. The metainfo file is written with its id as ID.
+expected_files() {
+    local has_quivvel=$1 has_render=$2
+    {
+        if [ "$has_quivvel" = 1 ]; then
+            echo bin/quivvel
+        fi
+        if [ "$has_render" = 1 ]; then
+            echo bin/quivvel-render
+            echo share/man/man1/quivvel-render.1
+        fi
+        printf '%s\n' \
+            share/applications/quivvel.desktop \
+            share/doc/quivvel/COPYING \
+            share/doc/quivvel/README.md \
+            share/doc/quivvel/copyright \
+            share/icons/hicolor/16x16/apps/quivvel.png \
+            share/icons/hicolor/32x32/apps/quivvel.png \
+            share/icons/hicolor/48x48/apps/quivvel.png \
+            share/icons/hicolor/256x256/apps/quivvel.png \
+            share/man/man1/quivvel.1 \
+            share/metainfo/ID.metainfo.xml \
+            share/quivvel/gnushort.txt
+    } | LC_ALL=C sort
+}
+
+# metainfo_id FILE: the text of the component's <id> element.
+metainfo_id() {
+    sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$1" | head -n 1
+}
+
+# png_size FILE: "WIDTHxHEIGHT" from the PNG header.
+png_size() {
+    local words
+    read -r -a words < <(od -A n -t u1 -j 16 -N 8 "$1")
+    echo "$(((words[0] << 24) | (words[1] << 16) | (words[2] << 8) | words[3]))x$(((words[4] << 24) | (words[5] << 16) | (words[6] << 8) | words[7]))"
+}
