@@ -8,10 +8,10 @@ set(CPACK_PACKAGE_CONTACT "The Quivvel developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "draws the Lorenz attractor")
 # One line each as the control file shows them, below 80 columns.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-    "Quivvel integrates the three Lorenz equations step by step from a fixed start"
-    "point, projects the trajectory onto the x-y, z-y or x-z plane and plots it as"
-    "dots or as a line into a 640 x 480 picture, which it shows in a window or saves"
-    "as a Windows bitmap. The same settings always give the same pixels."
+    "Quivvel integrates the three Lorenz equations step by step from a fixed"
+    "start point, projects the trajectory onto the x-y, z-y or x-z plane and plots"
+    "it as dots or as a line into a 640 x 480 picture, which it shows in a window"
+    "or saves as a Windows bitmap. The same settings always give the same pixels."
     ""
     "quivvel-render draws the same pictures without a display, at any size and as"
     "BMP or PNG, for scripts and posters.")
@@ -24,6 +24,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_QUIVVEL_BUILD_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_SOURCE_DIR}/package_prefix_check.cmake")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
