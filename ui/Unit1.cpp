@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "forms/application.h"
 #include "forms/handlers.h"
