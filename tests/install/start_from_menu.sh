@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and starts the installed program as a desktop menu
-# does: from the entry's Exec, in the entry's Path, here on a virtual display with openbox and an
-# empty HOME. The program reads gnushort.txt from its working directory, so started this way it
-# must come up without the licence error box; Alt+F4 then ends it with code 0.
+# Installs the build into a temporary prefix (or takes an entry already installed) and starts
+# the installed program as a desktop menu does: from the entry's Exec, in the entry's Path,
+# here on a virtual display with openbox and an empty HOME. The program reads gnushort.txt from
+# its working directory, so started this way it must come up without the licence error box;
+# Alt+F4 then ends it with code 0.
 #
 # The error box is captioned "Quivvel" like the main window, and the splash timer hands over to
 # the main window even while the box is open, so seeing the main window proves nothing. The
@@ -10,9 +11,14 @@
 # visible top-level window is that one. A control run from a folder without the licence must
 # show a dialog-type window "Quivvel" beside it, so the check is known to see the box.
 # Usage: start_from_menu.sh BUILD_DIR SCREENSHOT_DIR
+#        start_from_menu.sh --entry INSTALLED_DESKTOP_FILE SCREENSHOT_DIR   (no install step)
 set -euo pipefail
 
-build=$1 shots=$2
+if [ "$1" = --entry ]; then
+    build='' entry=$2 shots=$3
+else
+    build=$1 shots=$2
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=desktop_entry.sh
 source "$here/desktop_entry.sh"
@@ -51,10 +57,12 @@ poll() {
     done
 }
 
-prefix="$work/menu prefix"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-    { cat "$work/install.log" >&2; fail "cmake --install"; }
-entry="$prefix/share/applications/quivvel.desktop"
+if [ -n "$build" ]; then
+    prefix="$work/menu prefix"
+    cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+        { cat "$work/install.log" >&2; fail "cmake --install"; }
+    entry="$prefix/share/applications/quivvel.desktop"
+fi
 desktop_exec_argv "$entry" || fail "Exec of $entry cannot be read"
 [ "${#EXEC_ARGV[@]}" -eq 1 ] || fail "Exec should name the program alone: ${EXEC_ARGV[*]}"
 menu_dir=$(desktop_value Path "$entry") || fail "no Path in $entry"
