@@ -8,6 +8,8 @@
 namespace forms {
 
 TTimer::TTimer(QObject* parent) : QObject(parent) {
+    // A coarse timer may fire up to 5% early; the splash must stay its full 1.5 s.
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (OnTimer) {
             Invoke(OnTimer);

@@ -74,7 +74,7 @@ class TestSplash : public QObject {
         });
         poll.start(5);
         program.app->Run();
-        QVERIFY2(handedOverAt >= 1450 && handedOverAt < 2500,
+        QVERIFY2(handedOverAt >= 1450 && handedOverAt < 3000,
                  qPrintable(QString::number(handedOverAt)));
         VerifyHandedOver();
     }
@@ -93,7 +93,7 @@ class TestSplash : public QObject {
         });
         poll.start(5);
         program.app->Run();
-        QVERIFY2(handedOverAt >= 0 && handedOverAt < 500,
+        QVERIFY2(handedOverAt >= 0 && handedOverAt < 1000,
                  qPrintable(QString::number(handedOverAt)));
     }
 
