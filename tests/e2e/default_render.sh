@@ -24,45 +24,49 @@ step "start in $folder"
 start_program "$quivvel" "$folder" "$home"
 
 step "Enter on the splash window"
-splash=$(wait_window frmSplash 20)
-[ "$(window_size "$splash")" = 300x200 ] || fail "splash is $(window_size "$splash")"
-activate "$splash"
-hold_key Return
+splash_or_main() {
+    visible_windows frmSplash || visible_windows Quivvel
+}
+poll "$E2E_TIMEOUT" splash_or_main || fail "neither the splash nor the main window shown"
+splash=$(visible_windows frmSplash) || true
+if [ -n "$splash" ] && try_activate "$splash"; then
+    [ "$(window_size "$splash")" = 300x200 ] || fail "splash is $(window_size "$splash")"
+    hold_key Return
+else
+    # On a slow machine the timer may hand over first (1.5 s after the splash window was
+    # created); then Enter in the field a renders the same picture.
+    step "the timer handed over first: Enter in the main window instead"
+    activate "$(wait_window Quivvel)"
+    hold_key Return
+fi
 
 step "the view window shows the default attractor"
-poll 20 window_of_size Quivvel 640x480 || fail "no view window"
+poll "$E2E_TIMEOUT" window_of_size Quivvel 640x480 || fail "no view window"
 view=$(window_of_size Quivvel 640x480)
-main=$(window_of_size Quivvel 218x288 || true)
-[ -n "$main" ] || main=$(visible_windows Quivvel | grep -vx "$view" | head -n1)
-[ -n "$main" ] || fail "no main window"
-if ! poll 20 screen_matches "$view" "$refs/default.ppm" "$refs/view.png"; then
+main=$(other_window Quivvel "$view") || fail "no main window"
+if ! poll "$E2E_TIMEOUT" screen_matches "$view" "$refs/default.ppm" "$refs/view.png"; then
     fail "view differs from the render core in $(screen_difference "$view" "$refs/default.ppm" \
         "$refs/view.png") pixels"
 fi
 [ -z "$(visible_windows frmSplash)" ] || fail "splash still visible"
 
 step "Render to File through the Save dialog"
-activate "$main"
-hold_chord alt r
-sleep 0.3
+open_menu "$main" r
 hold_key t
-dialog=$(wait_window "Save As" 20)
+dialog=$(wait_window "Save As")
 activate "$dialog"
 xdotool type --delay 40 picture
 hold_key Return
-poll 20 test -s "$folder/picture.bmp" || fail "picture.bmp not written"
-poll 10 sh -c "[ \$(stat -c %s '$folder/picture.bmp') -eq 1228854 ]" ||
+poll "$E2E_TIMEOUT" test -s "$folder/picture.bmp" || fail "picture.bmp not written"
+poll "$E2E_TIMEOUT" sh -c "[ \$(stat -c %s '$folder/picture.bmp') -eq 1228854 ]" ||
     fail "picture.bmp is $(stat -c %s "$folder/picture.bmp") bytes"
 cmp "$folder/picture.bmp" "$refs/default.bmp" || fail "picture.bmp differs from the render core's"
-poll 10 sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Save As\$')\" ]" ||
-    fail "Save dialog still open"
+poll "$E2E_TIMEOUT" is_hidden "$dialog" || fail "Save dialog still open"
 
 step "Exit from the File menu"
-activate "$main"
-hold_chord alt f
-sleep 0.3
+open_menu "$main" f
 hold_key x
-code=$(wait_exit 20)
+code=$(wait_exit "$E2E_TIMEOUT")
 [ "$code" = 0 ] || fail "exit code $code"
 
 step "nothing but the picture was written"

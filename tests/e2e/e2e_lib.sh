@@ -16,16 +16,27 @@ e2e_cleanup() {
     for pid in "${E2E_PIDS[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
-    if [ -z "${E2E_KEEP:-}" ]; then
+    if [ -z "${E2E_KEEP:-}" ] && [ ! -e "$E2E_ROOT/failed" ]; then
         rm -rf "$E2E_ROOT"
     else
         echo "kept: $E2E_ROOT"
     fi
 }
 trap e2e_cleanup EXIT
+# A command that fails outside the checks still says where.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
+# Generous: these only run out when something is wrong, and a loaded machine can be slow.
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+
+# Stops the scenario, keeping its folders and a screenshot of the display for a look.
 fail() {
     echo "FAIL: $*" >&2
+    if [ -n "${DISPLAY:-}" ]; then
+        import -window root "$E2E_ROOT/failure.png" 2>/dev/null || true
+    fi
+    # A marker rather than a variable: fail may run in a command substitution's subshell.
+    touch "$E2E_ROOT/failed"
     exit 1
 }
 
@@ -52,22 +63,51 @@ poll() {
     done
 }
 
-# A display of its own (Xvfb picks a free number) and openbox with a home of its own, so that
-# nothing of the window manager lands in the program's home.
+# A display of its own and openbox with a home of its own, so that nothing of the window
+# manager lands in the program's home. The display number is drawn at random: a number just
+# given up by another scenario's server can still be torn down under a new one.
 start_desktop() {
-    local fd_file wm_home
-    fd_file=$(new_dir display)/number
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>/dev/null &
-    E2E_PIDS+=($!)
-    poll 20 test -s "$fd_file" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$fd_file")"
+    local number tries wm_home
+    for tries in $(seq 20); do
+        number=$((100 + RANDOM % 800))
+        if [ ! -e "/tmp/.X$number-lock" ] && start_display "$number"; then
+            break
+        fi
+        number=""
+    done
+    [ -n "$number" ] || fail "Xvfb did not start"
+    export DISPLAY=":$number"
     wm_home=$(new_dir wm-home)
-    HOME="$wm_home" openbox --sm-disable >/dev/null 2>&1 &
+    HOME="$wm_home" openbox --sm-disable >"$E2E_ROOT/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
-    poll 20 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
-    # The property is set before openbox takes its own window; give it that moment.
-    poll 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        fail "openbox did not finish starting"
+    # The property names openbox's own window once it has taken over the display.
+    poll "$E2E_TIMEOUT" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        fail "openbox did not start: $(cat "$E2E_ROOT/openbox.log")"
+}
+
+# display_ready NUMBER PID: the server on :NUMBER is up and is ours (it holds the lock).
+display_ready() {
+    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ] && DISPLAY=":$1" xprop -root >/dev/null 2>&1
+}
+
+display_ready_or_gone() {
+    display_ready "$1" "$2" || ! kill -0 "$2" 2>/dev/null
+}
+
+# start_display NUMBER: Xvfb on :NUMBER; false when it does not come up.
+start_display() {
+    # No auto-repeat within a minute: on a loaded machine a key may stay down longer than
+    # meant, and a repeated press is a new key event to the program (a second Enter).
+    Xvfb ":$1" -screen 0 1280x1024x24 -nolisten tcp -ardelay 60000 >/dev/null 2>&1 &
+    local pid=$!
+    poll "$E2E_TIMEOUT" display_ready_or_gone "$1" "$pid" || true
+    if display_ready "$1" "$pid"; then
+        E2E_PIDS+=("$pid")
+        return 0
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    return 1
 }
 
 # start_program BINARY FOLDER HOME: the program in FOLDER as its working directory, with an
@@ -87,9 +127,18 @@ start_program() {
     E2E_PIDS+=("$PROGRAM_PID")
 }
 
-# The program's visible windows whose title is exactly NAME, one id a line.
+# The program's visible windows whose title is exactly NAME, one id a line. xdotool's own
+# name search ignores case and misses a popup menu (titled "quivvel"), so list the program's
+# windows and compare the titles here.
 visible_windows() {
-    xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name "^$1\$" 2>/dev/null
+    local id found=1
+    for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '' 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then
+            echo "$id"
+            found=0
+        fi
+    done
+    return $found
 }
 
 window_or_end() {
@@ -105,10 +154,24 @@ expect_running() {
 
 # wait_window NAME [SECONDS]: prints the id of the program's one visible window named NAME.
 wait_window() {
-    local name=$1 seconds=${2:-20}
+    local name=$1 seconds=${2:-$E2E_TIMEOUT}
     poll "$seconds" window_or_end "$name" || fail "no visible window \"$name\""
     expect_running
-    visible_windows "$name" | head -n1
+    local ids
+    ids=$(visible_windows "$name") || fail "window \"$name\" went away"
+    echo "${ids%%$'\n'*}"
+}
+
+# other_window NAME ID: a visible window named NAME other than ID.
+other_window() {
+    local id
+    for id in $(visible_windows "$1" || true); do
+        if [ "$id" != "$2" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
 }
 
 window_size() {
@@ -127,9 +190,39 @@ window_of_size() {
     return 1
 }
 
-activate() {
+is_active() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# try_activate ID: activates the window; false when it could not be made active (it may have
+# been hidden meanwhile).
+try_activate() {
     xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-    poll 10 sh -c "[ \"\$(xdotool getactivewindow)\" = \"$1\" ]" || fail "window $1 not active"
+    poll "$E2E_TIMEOUT" active_or_hidden "$1"
+    is_active "$1"
+}
+
+is_visible() {
+    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
+}
+
+is_hidden() {
+    ! is_visible "$1"
+}
+
+active_or_hidden() {
+    is_active "$1" || is_hidden "$1"
+}
+
+activate() {
+    try_activate "$1" || fail "window $1 not active"
+}
+
+# open_menu WINDOW LETTER: Alt+LETTER on the window, then waits for the popup menu.
+open_menu() {
+    activate "$1"
+    hold_chord alt "$2"
+    poll "$E2E_TIMEOUT" visible_windows quivvel || fail "menu Alt+$2 did not open"
 }
 
 # Held for about 0.2 s: a bare `xdotool key` releases after a few milliseconds, before a

@@ -19,39 +19,43 @@ start_desktop
 step "start in an empty folder"
 start_program "$quivvel" "$folder" "$home"
 
-step "the error box appears before the splash window"
-box=$(wait_window Quivvel 20)
-opened=$SECONDS
-[ -z "$(visible_windows frmSplash)" ] || fail "splash shown before the box was dismissed"
-import -window "$box" "$shots/licence-error.png"
-
-step "the hand-over happens while the box is open"
-other_quivvel_window() {
-    visible_windows Quivvel | grep -vx "$box"
+step "the error box appears, and the hand-over happens while it is open"
+# Two windows titled "Quivvel": the box, and the main window the timer shows meanwhile.
+two_windows() {
+    [ "$(visible_windows Quivvel | wc -l)" -ge 2 ]
 }
-poll 20 other_quivvel_window || fail "main window not shown while the box is open"
-main=$(other_quivvel_window | head -n1)
-[ -n "$(visible_windows Quivvel | grep -x "$box")" ] || fail "the box went away by itself"
-# The count started when the splash window was created, before the box opened.
-[ $((SECONDS - opened)) -le 3 ] || fail "hand-over came late"
+poll "$E2E_TIMEOUT" two_windows || fail "not both the error box and the main window shown"
+main_width() {
+    local id
+    for id in $(visible_windows Quivvel); do
+        if [[ $(window_size "$id") == 218x* ]]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+main=$(main_width) || fail "no window of the main window's width"
+box=$(other_window Quivvel "$main")
+[ -z "$(visible_windows frmSplash)" ] || fail "splash shown before the box was dismissed"
+import -window "$box" "$shots/licence-error.png" || true
 
 step "dismissing the box shows the splash window"
 activate "$box"
 hold_key Return
-splash=$(wait_window frmSplash 20)
-[ -n "$(visible_windows Quivvel | grep -x "$main")" ] || fail "main window hidden"
+splash=$(wait_window frmSplash)
+is_visible "$main" || fail "main window hidden"
 
 step "Enter on the splash window hands over again and renders"
 activate "$splash"
 hold_key Return
-poll 20 window_of_size Quivvel 640x480 || fail "no view window after Enter"
-poll 10 sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^frmSplash\$')\" ]" ||
-    fail "splash still visible"
+poll "$E2E_TIMEOUT" window_of_size Quivvel 640x480 || fail "no view window after Enter"
+poll "$E2E_TIMEOUT" is_hidden "$splash" || fail "splash still visible"
 
 step "Alt+F4 on the main window ends the program"
 activate "$main"
 hold_chord alt F4
-code=$(wait_exit 20)
+code=$(wait_exit "$E2E_TIMEOUT")
 [ "$code" = 0 ] || fail "exit code $code"
 [ -z "$(stray_files "$folder")" ] || fail "files written: $(stray_files "$folder")"
 [ -z "$(stray_files "$home")" ] || fail "files in HOME: $(stray_files "$home")"

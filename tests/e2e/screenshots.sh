@@ -26,14 +26,14 @@ shoot() {
     import -window root "$out/$name-screen.png"
 }
 
-splash=$(wait_window frmSplash 20)
+splash=$(wait_window frmSplash)
 # Quick: the splash window hands over by itself 1.5 s after its creation.
 shoot "$splash" splash 0.1
 # The timer hands over; F9 then renders.
-main=$(wait_window Quivvel 20)
+main=$(wait_window Quivvel)
 activate "$main"
 hold_key F9
-poll 20 window_of_size Quivvel 640x480 || fail "no view window"
+poll "$E2E_TIMEOUT" window_of_size Quivvel 640x480 || fail "no view window"
 view=$(window_of_size Quivvel 640x480)
 shoot "$view" view
 import -window "$main" "$out/main.png"
@@ -45,23 +45,21 @@ import -window root -crop 760x560+235+90 +repage "$out/main-and-view.png"
 
 # The menus with their images.
 for menu in f r; do
-    hold_chord alt "$menu"
-    sleep 0.5
+    open_menu "$main" "$menu"
+    sleep 0.3
     import -window root -crop 300x200+235+90 +repage "$out/menu-$menu.png"
     hold_key Escape
 done
 activate "$main"
 hold_chord alt a
-about=$(wait_window "About the Quivvel" 20)
+about=$(wait_window "About the Quivvel")
 shoot "$about" about-page1
 for page in 2 3; do
     hold_chord ctrl Tab
     shoot "$about" "about-page$page"
 done
 hold_chord alt F4
-activate "$main"
-hold_chord alt f
-sleep 0.3
+open_menu "$main" f
 hold_key x
-code=$(wait_exit 20)
+code=$(wait_exit "$E2E_TIMEOUT")
 echo "exit code $code; screenshots in $out"
