@@ -29,10 +29,11 @@ class ReadOnlyFile {
         struct stat st {};
         return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
     }
-    // The whole contents; false on a read error.
-    bool ReadAll(std::string& out) const {
+    // The whole contents, or as much as passes `limit` when there is more; false on a read
+    // error.
+    bool ReadAll(std::string& out, std::size_t limit) const {
         char buffer[16384];
-        for (;;) {
+        while (out.size() <= limit) {
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n == 0) {
                 return true;
@@ -44,6 +45,7 @@ class ReadOnlyFile {
                 out.append(buffer, static_cast<std::size_t>(n));
             }
         }
+        return true;
     }
 
   private:
@@ -136,8 +138,11 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 std::vector<std::string> LoadLicenceLines(const std::string& fileName) {
     const ReadOnlyFile file(fileName);
     std::string bytes;
-    if (!file.IsRegularFile() || !file.ReadAll(bytes)) {
+    if (!file.IsRegularFile() || !file.ReadAll(bytes, kMemoCapacity)) {
         throw rtl::EFOpenError(rtl::CannotOpenFileMessage(fileName));
+    }
+    if (bytes.size() > kMemoCapacity) {
+        throw rtl::EInvalidOperation(std::string(rtl::kTextExceedsMemoCapacity));
     }
     return SplitLines(IsValidUtf8(bytes) ? bytes : Latin1ToUtf8(bytes));
 }

@@ -33,6 +33,7 @@ QUIVVEL_RTL_EXCEPTION(EFOpenError, EStreamError)
 QUIVVEL_RTL_EXCEPTION(EWriteError, EStreamError)
 QUIVVEL_RTL_EXCEPTION(EReadError, EStreamError)
 QUIVVEL_RTL_EXCEPTION(EOutOfResources, Exception)
+QUIVVEL_RTL_EXCEPTION(EInvalidOperation, Exception)
 
 #undef QUIVVEL_RTL_EXCEPTION
 
