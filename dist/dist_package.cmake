@@ -31,7 +31,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quivvel developers")
+# The project has no mail address yet; a publisher sets one ("Name <address>").
+set(QUIVVEL_PACKAGE_MAINTAINER "The Quivvel developers"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUIVVEL_PACKAGE_MAINTAINER}")
 # The libraries come from dpkg-shlibdeps. Qt loads its X11 platform plugin at run time, which
 # no linker sees: without qt6-qpa-plugins the program cannot open a window.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

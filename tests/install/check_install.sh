@@ -100,9 +100,9 @@ grep -qF '<launchable type="desktop-id">quivvel.desktop</launchable>' "$metainfo
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
 
 # Manual pages: groff warns of nothing, and man shows each under its own name and version.
-for page in "$prefix"/share/man/man1/*.1; do
-    name=$(basename "$page" .1)
-    warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $name.1"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+    name=$(basename "$page" .1.gz)
+    warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1) || fail "groff failed on $name.1"
     [ -z "$warnings" ] || fail "groff warns on $name.1: $warnings"
     shown=$(MANWIDTH=80 man -l "$page" 2>/dev/null) || fail "man -l $name.1 failed"
     grep -qE "^ +$name - " <<<"$shown" || fail "$name.1 has no NAME line for $name"

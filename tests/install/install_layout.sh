@@ -10,7 +10,7 @@ expected_files() {
         fi
         if [ "$has_render" = 1 ]; then
             echo bin/quivvel-render
-            echo share/man/man1/quivvel-render.1
+            echo share/man/man1/quivvel-render.1.gz
         fi
         printf '%s\n' \
             share/applications/quivvel.desktop \
@@ -21,7 +21,7 @@ expected_files() {
             share/icons/hicolor/32x32/apps/quivvel.png \
             share/icons/hicolor/48x48/apps/quivvel.png \
             share/icons/hicolor/256x256/apps/quivvel.png \
-            share/man/man1/quivvel.1 \
+            share/man/man1/quivvel.1.gz \
             share/metainfo/ID.metainfo.xml \
             share/quivvel/gnushort.txt
     } | LC_ALL=C sort
