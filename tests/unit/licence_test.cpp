@@ -102,6 +102,20 @@ TEST_F(LicenceFile, TheProjectsOwnNoticeLoads) {
     EXPECT_NE(lines.front().find("Quivvel"), std::string::npos);
 }
 
+TEST_F(LicenceFile, TextUpToTheMemoCapacityLoadsAndOneByteMoreIsRefused) {
+    Write(std::string(about::kMemoCapacity, 'x'));
+    const Lines lines = about::LoadLicenceLines("gnushort.txt");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.front().size(), about::kMemoCapacity);
+    Write(std::string(about::kMemoCapacity + 1, 'x'));
+    try {
+        about::LoadLicenceLines("gnushort.txt");
+        ADD_FAILURE() << "loaded a text past the capacity";
+    } catch (const rtl::EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), "Text exceeds memo capacity");
+    }
+}
+
 TEST_F(LicenceFile, MissingFileNamesTheFileAsGiven) {
     ExpectCannotOpen("gnushort.txt");
     ExpectCannotOpen("no/such/folder/gnushort.txt");
