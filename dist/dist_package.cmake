@@ -36,11 +36,11 @@ set(QUIVVEL_PACKAGE_MAINTAINER "The Quivvel developers"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUIVVEL_PACKAGE_MAINTAINER}")
 # The libraries come from dpkg-shlibdeps. Qt loads its X11 platform plugin at run time, which
-# no linker sees: without qt6-qpa-plugins the program cannot open a window.
+# no linker sees: without qt6-qpa-plugins the program cannot open a window. The windows' fixed
+# layouts are measured in Liberation Sans; the usual fallback, DejaVu Sans, is wider and cuts
+# off labels such as "Thickness:".
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# Liberation Sans stands in for the About window's Arial.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -53,7 +53,6 @@ Version $version-1
 Architecture $architecture
 Section science
 Priority optional
-Recommends fonts-liberation2
 EOF
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ "$(field Description | head -n 1)" = 'draws the Lorenz attractor' ] || fail "Description"
@@ -65,7 +64,7 @@ fi
 # the program was built and runs, has installed in a version the constraint allows.
 depends=$(field Depends)
 echo "Depends: $depends"
-needed=(qt6-qpa-plugins libc6 libstdc++6)
+needed=(qt6-qpa-plugins fonts-liberation2 libc6 libstdc++6)
 if [ "$has_quivvel" = 1 ]; then
     needed+=(libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo)
 fi

@@ -39,7 +39,9 @@ if [ -x /usr/bin/quivvel-render ]; then
         fail "quivvel-render failed"
     [ "$(stat -c %s "$work/picture.bmp")" -eq 1228854 ] || fail "picture.bmp is not 640 x 480"
 fi
-man -w quivvel >/dev/null || fail "man does not find quivvel(1)"
+if command -v man >/dev/null; then
+    man -w quivvel >/dev/null || fail "man does not find quivvel(1)"
+fi
 
 echo "--- apt-get remove quivvel"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y quivvel
