@@ -17,6 +17,7 @@ test_packages=(
     libmpfr-dev
     clang libclang-rt-14-dev
     desktop-file-utils appstream
+    dpkg-dev file man-db groff-base
 )
 
 wanted=("${build_packages[@]}")

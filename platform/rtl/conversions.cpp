@@ -288,17 +288,21 @@ RoundedDecimal RoundToSignificantDigits(long double magnitude) {
     return rounded;
 }
 
+// Built with appends: GCC 12 warns falsely (-Wrestrict) about chains of string operator+.
 std::string FormatFixed(const RoundedDecimal& rounded, char separator) {
     const std::string& digits = rounded.digits;
+    std::string text;
     if (rounded.exponent < 0) {
-        return "0" + std::string(1, separator) +
-               std::string(static_cast<std::size_t>(-rounded.exponent - 1), '0') + digits;
+        text.append(1, '0').append(1, separator);
+        text.append(static_cast<std::size_t>(-rounded.exponent - 1), '0').append(digits);
+        return text;
     }
     const auto integerLength = static_cast<std::size_t>(rounded.exponent) + 1;
     if (digits.size() <= integerLength) {
-        return digits + std::string(integerLength - digits.size(), '0');
+        return text.append(digits).append(integerLength - digits.size(), '0');
     }
-    return digits.substr(0, integerLength) + separator + digits.substr(integerLength);
+    text.append(digits, 0, integerLength).append(1, separator);
+    return text.append(digits, integerLength, std::string::npos);
 }
 
 std::string FormatScientific(const RoundedDecimal& rounded, char separator) {
