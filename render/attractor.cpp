@@ -106,10 +106,34 @@ bool StoreCoordinates(Extended x, Extended y, Extended z, Point3& next) noexcept
     return !IsInfinite(next.z);
 }
 
+// One step from p into next, the way every step is computed; false when a stored coordinate
+// overflowed (next then holds those stored before it).
+bool StoreStep(Point3 p, const ParamBlock& params, Point3& next) noexcept {
+    const Extended ts = TimeStep;
+    const Extended x0 = p.x;
+    const Extended y0 = p.y;
+    const Extended z0 = p.z;
+    return StoreCoordinates(((ts * Extended{params.a}) * (y0 - x0)) + x0,
+                            ((((Extended{params.b} - z0) * x0) - y0) * ts) + y0,
+                            (((x0 * y0) - (Extended{params.c} * z0)) * ts) + z0, next);
+}
+
+// The loop below keeps nothing of a step past its checks, so a failing step is found again by
+// retracing the batch's completed steps from its first point; the arithmetic is the same, so
+// are the values. NextPoint gets the coordinates stored up to the first infinite one, as the
+// failing step itself leaves them.
+StepFailure RetraceFailingStep(const ParamBlock& params, int completed, Point3& current,
+                               Point3& next) noexcept {
+    for (int k = 0; k < completed; ++k) {
+        StoreStep(current, params, current);  // these steps were stored without overflow
+    }
+    // Stored without overflow, the step can only have failed in a truncation.
+    return StoreStep(current, params, next) ? StepFailure::InvalidOp : StepFailure::Overflow;
+}
+
 // The hot loop. The point lives in locals; an overflow shows as an infinite stored coordinate
 // and an invalid truncation as the indefinite integer, both tested with integer operations
-// and one branch. The rare failing step is redone exactly so that NextPoint ends as the step
-// left it.
+// and one branch.
 template <int PlaneIndex>
 BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gfx::Point* out,
                            int count) noexcept {
@@ -119,15 +143,15 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
     const Extended b = s.params.b;
     const Extended c = s.params.c;
     const Extended scale = s.pixelScale;
-    double cx = current.x;
-    double cy = current.y;
-    double cz = current.z;
+    // The point is carried as extended values that hold doubles exactly: kept as doubles,
+    // GCC pairs them in a vector register, and reloading them from that costs a stalled
+    // store-to-load forwarding every step.
+    Extended x0 = current.x;
+    Extended y0 = current.y;
+    Extended z0 = current.z;
     BatchResult result;
     int k = 0;
     for (; k < count; ++k) {
-        const Extended x0 = cx;
-        const Extended y0 = cy;
-        const Extended z0 = cz;
         const double nx = static_cast<double>((tsa * (y0 - x0)) + x0);
         const double ny = static_cast<double>(((((b - z0) * x0) - y0) * ts) + y0);
         const double nz = static_cast<double>((((x0 * y0) - (c * z0)) * ts) + z0);
@@ -136,26 +160,22 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
         const std::int64_t pz = TruncateOrIndefinite(Extended{nz} * scale);
         if ((IsInfinite(nx) | IsInfinite(ny) | IsInfinite(nz) | (px == kIndefinite) |
              (py == kIndefinite) | (pz == kIndefinite))) {
-            const bool stored =
-                StoreCoordinates((tsa * (y0 - x0)) + x0, ((((b - z0) * x0) - y0) * ts) + y0,
-                                 (((x0 * y0) - (c * z0)) * ts) + z0, next);
-            result.failure = stored ? StepFailure::InvalidOp : StepFailure::Overflow;
             break;
         }
         if constexpr (PlaneIndex >= 0) {
             out[k] = Project<PlaneIndex>(s, px, py, pz);
         }
-        cx = nx;
-        cy = ny;
-        cz = nz;
+        x0 = nx;
+        y0 = ny;
+        z0 = nz;
     }
     result.completed = k;
-    if (k > 0) {
-        current = {cx, cy, cz};
-        if (result.failure == StepFailure::None) {
-            next = current;
-        }
+    if (k == count) {
+        current = {static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(z0)};
+        next = current;
+        return result;
     }
+    result.failure = RetraceFailingStep(s.params, k, current, next);
     return result;
 }
 
@@ -196,15 +216,8 @@ void PlotLine(gfx::Canvas& canvas, const gfx::Point* points, int count) noexcept
 }  // namespace
 
 Point3 EulerStep(const Point3& p, const ParamBlock& params) {
-    const Extended ts = TimeStep;
-    const Extended x0 = p.x;
-    const Extended y0 = p.y;
-    const Extended z0 = p.z;
     Point3 next;
-    const bool stored = StoreCoordinates(((ts * Extended{params.a}) * (y0 - x0)) + x0,
-                                         ((((Extended{params.b} - z0) * x0) - y0) * ts) + y0,
-                                         (((x0 * y0) - (Extended{params.c} * z0)) * ts) + z0, next);
-    if (!stored) {
+    if (!StoreStep(p, params, next)) {
         Raise(StepFailure::Overflow);
     }
     return next;
