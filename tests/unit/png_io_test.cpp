@@ -158,17 +158,17 @@ TEST(PngReader, OtherColourTypesComeOutAsRgb) {
                                    gfx::RGB(200, 100, 50),
                                    gfx::RGB(1, 2, 3)}};
     for (const Case& c : cases) {
-        png_image spec{};
-        spec.version = PNG_IMAGE_VERSION;
-        spec.width = 2;
-        spec.height = 1;
-        spec.format = c.format;
-        spec.colormap_entries = static_cast<png_uint_32>(c.colourMap.size() / 3);
+        png_image picture{};
+        picture.version = PNG_IMAGE_VERSION;
+        picture.width = 2;
+        picture.height = 1;
+        picture.format = c.format;
+        picture.colormap_entries = static_cast<png_uint_32>(c.colourMap.size() / 3);
         std::vector<std::uint8_t> file(1024);
         png_alloc_size_t size = file.size();
-        ASSERT_TRUE(png_image_write_to_memory(&spec, file.data(), &size, 0, c.pixels.data(), 0,
+        ASSERT_TRUE(png_image_write_to_memory(&picture, file.data(), &size, 0, c.pixels.data(), 0,
                                               c.colourMap.empty() ? nullptr : c.colourMap.data()))
-            << spec.message;
+            << picture.message;
         const gfx::Bitmap image = render::DecodePng(file.data(), size);
         ASSERT_EQ(image.Width(), 2);
         EXPECT_EQ(image.Pixel(0, 0), c.first);
