@@ -272,35 +272,48 @@ void AttractorRun::RunUntil(std::int32_t end) {
     }
 }
 
+double RenderPixelScale(double scaling) {
+    return rtl::StoreDouble(Extended{ScaleBase} * Extended{scaling});
+}
+
+StepSetup MakeStepSetup(const RenderInputs& inputs, const WorkingValues& values, std::int32_t width,
+                        std::int32_t height) noexcept {
+    StepSetup setup;
+    setup.params = values.WorkingParams;
+    setup.pixelScale = values.PixelScale;
+    setup.halfWidth = width / 2;
+    setup.halfHeight = height / 2;
+    setup.offsetLeft = values.OffsetLeft;
+    setup.offsetTop = values.OffsetTop;
+    setup.plane = inputs.plane;
+    setup.dots = inputs.dots;
+    return setup;
+}
+
+void PrepareCanvas(gfx::Canvas& canvas, const RenderInputs& inputs) noexcept {
+    const gfx::Bitmap& image = canvas.Target();
+    canvas.SetBrushColour(inputs.background);
+    canvas.FillRect({0, 0, image.Width(), image.Height()});
+    canvas.SetBrushColour(inputs.foreground);
+    canvas.SetPenColour(inputs.foreground);
+    canvas.SetPenWidth(inputs.thickness);
+}
+
 void DrawAttractor(std::unique_ptr<gfx::Bitmap>& renderBitmap, gfx::Rect& renderRect,
                    std::int32_t clientWidth, std::int32_t clientHeight, const RenderInputs& inputs,
                    WorkingValues& values, bool& imageMade) {
-    StepSetup setup;
-    setup.halfHeight = clientHeight / 2;
-    setup.halfWidth = clientWidth / 2;
-    values.PixelScale = rtl::StoreDouble(Extended{ScaleBase} * Extended{values.PixelScale});
+    values.PixelScale = RenderPixelScale(values.PixelScale);
 
     renderBitmap = std::make_unique<gfx::Bitmap>(clientWidth, clientHeight);
     renderRect = {0, 0, renderBitmap->Width(), renderBitmap->Height()};
     imageMade = true;
 
     gfx::Canvas canvas(*renderBitmap);
-    canvas.SetBrushColour(inputs.background);
-    canvas.FillRect(renderRect);
-    canvas.SetBrushColour(inputs.foreground);
-    canvas.SetPenColour(inputs.foreground);
-    canvas.SetPenWidth(inputs.thickness);
+    PrepareCanvas(canvas, inputs);
     if (inputs.failed) {
         return;
     }
-
-    setup.params = values.WorkingParams;
-    setup.pixelScale = values.PixelScale;
-    setup.offsetLeft = values.OffsetLeft;
-    setup.offsetTop = values.OffsetTop;
-    setup.plane = inputs.plane;
-    setup.dots = inputs.dots;
-    AttractorRun run(setup, canvas);
+    AttractorRun run(MakeStepSetup(inputs, values, clientWidth, clientHeight), canvas);
     run.RunUntil(values.WorkingParams.Count);
 }
 

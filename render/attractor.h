@@ -57,6 +57,18 @@ class AttractorRun {
     bool started_ = false;
 };
 
+// The pixels per unit of a render: ScaleBase times the Scaling value, rounded once to a
+// double. Throws EOverflow when that overflows.
+double RenderPixelScale(double scaling);
+
+// The fixed part of every step of a render into an image of the given size; `values` holds
+// the pixel scale already (RenderPixelScale).
+StepSetup MakeStepSetup(const RenderInputs& inputs, const WorkingValues& values, std::int32_t width,
+                        std::int32_t height) noexcept;
+
+// A new image's background fill and the pen a render draws with.
+void PrepareCanvas(gfx::Canvas& canvas, const RenderInputs& inputs) noexcept;
+
 // Steps 4 to 9 of a render into `renderBitmap` / `renderRect`: the centre and pixel scale,
 // a new image of the client size (published into the two references and `imageMade` set
 // before anything is drawn), the background fill, the pen, and unless `inputs.failed` the
