@@ -79,6 +79,35 @@ def bmp(width, height, refuse, pixels):
     return seed.bytes()
 
 
+# render_fuzz: sizes, colours, plane, type and thickness from the end, the seven texts from
+# the front, each ended by a backslash and one more character.
+def render(width, height, plane, type_, thickness, texts, fg=0xFFFFFF, bg=0):
+    seed = Seed().int(0, 96, width).int(0, 96, height).u32(fg).u32(bg)
+    seed.int(-1, 3, plane).int(0, 2, type_).int(0, 1, 0).i32(thickness)
+    front = b''.join(t.replace('\\', '\\\\').encode() + b'\\x' for t in texts)
+    return front + seed.bytes()
+
+
+DEFAULT_TEXTS = ['10', '28', '2.66666666666667', '3000', '1', '0', '0']
+
+
+def texts(**changes):
+    names = ['a', 'b', 'c', 'count', 'scaling', 'top', 'left']
+    return [changes.get(n, t) for n, t in zip(names, DEFAULT_TEXTS)]
+
+
+RENDER = {
+    'default-dots': render(96, 72, 0, 0, 1, texts(scaling='0.2')),
+    'line-zy-thick': render(80, 60, 1, 1, 3, texts(scaling='0.15', left='5')),
+    'line-offsets-at-limits': render(64, 48, 0, 1, 1, texts(top='2147483647', left='-2147483648')),
+    'diverging': render(32, 24, 2, 1, 2, texts(a='1000')),
+    'diverging-unscaled': render(32, 24, 0, 0, 1, texts(a='1000', scaling='0')),
+    'no-plane': render(16, 16, 3, 1, 5, texts()),
+    'conversion-error': render(20, 10, 0, 0, 1, texts(c='x')),
+    'scale-overflow': render(20, 10, 0, 0, 1, texts(scaling='1e308')),
+    'negative-count-and-pen': render(0, 5, 0, 1, -4, texts(count='-5')),
+}
+
 CANVAS = {
     'thin-clipped': canvas(40, 30, [('pen', 1, 0xFFFFFF), ('move', -100, 5), ('line', 150, 20),
                                     ('line', 10, -90)]),
@@ -104,7 +133,7 @@ BMP = {
     'refuse-pixels': bmp(64, 2, 2, [0x00ABCDEF] * 10),
 }
 
-for folder, seeds in (('canvas', CANVAS), ('bmp', BMP)):
+for folder, seeds in (('canvas', CANVAS), ('bmp', BMP), ('render', RENDER)):
     os.makedirs(os.path.join(here, 'corpus', folder), exist_ok=True)
     for name, data in seeds.items():
         with open(os.path.join(here, 'corpus', folder, name), 'wb') as f:

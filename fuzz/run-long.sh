@@ -4,14 +4,14 @@
 # (fuzz/corpus/<name> for new inputs, fuzz/artifacts for crashes); copy a crash into
 # fuzz/corpus/<name> once it is mended, so that every later run replays it.
 # Usage: fuzz/run-long.sh [seconds per target, default 1800] [name ...]
-#   names: conversions canvas bmp (default all); QUIVVEL_FUZZ_BUILD sets the folder.
+#   names: conversions canvas bmp render (default all); QUIVVEL_FUZZ_BUILD sets the folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-1800}
 shift || true
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-    names=(conversions canvas bmp)
+    names=(conversions canvas bmp render)
 fi
 build=${QUIVVEL_FUZZ_BUILD:-$here/build-fuzz}
 

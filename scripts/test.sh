@@ -37,7 +37,7 @@ stage "Bounded fuzzing"
 fuzz="$here/build-test-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUIVVEL_FUZZ=ON -DQUIVVEL_FUZZ_SECONDS=20 -DQUIVVEL_BUILD_GUI=OFF -DQUIVVEL_BUILD_BENCH=OFF
-cmake --build "$fuzz" -j"$jobs" --target conversions_fuzz canvas_fuzz bmp_fuzz
+cmake --build "$fuzz" -j"$jobs" --target conversions_fuzz canvas_fuzz bmp_fuzz render_fuzz
 ctest --test-dir "$fuzz" -L fuzz --output-on-failure -j"$jobs"
 
 stage "All tests passed"
