@@ -24,8 +24,9 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs"
 # here; the benchmarks are not tests.
 stage "Unit and gui tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitize="$here/build-test-sanitize"
-# Set for the build too: test discovery runs the unit test programs.
-export ASAN_OPTIONS=detect_leaks=1
+# Set for the build too: test discovery runs the unit test programs. Writes into the stack
+# frame of a function that has returned are caught only when asked for.
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S "$here" -B "$sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIVVEL_WERROR=ON \
     -DQUIVVEL_SANITIZE=ON -DQUIVVEL_BUILD_BENCH=OFF
