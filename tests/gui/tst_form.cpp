@@ -336,9 +336,11 @@ class TestForm : public QObject {
     void execute_normalEndGivesExitCodeZero() {
         app.reset();
         auto quiet = std::make_shared<forms::ScriptedDialogs>();
+        // The application clears the reference when it destroys the window, so the reference
+        // must outlive the application, as the program's global window references do.
+        First* main = nullptr;
         const int code = forms::Execute(
-            [](forms::Application& started) {
-                First* main = nullptr;
+            [&main](forms::Application& started) {
                 started.CreateForm(main);
                 main->OnShow = [] { QTimer::singleShot(0, [] { forms::App().Terminate(); }); };
             },
