@@ -94,8 +94,12 @@ class TestForm : public QObject {
   private:
     std::shared_ptr<forms::ScriptedDialogs> dialogs;
     std::unique_ptr<forms::Application> app;
+    // The application clears these when it destroys the windows, after each test function
+    // has returned, so they live as long as the test object, like the program's globals.
     First* first = nullptr;
     Second* second = nullptr;
+    Failing* failing = nullptr;
+    Busy* busy = nullptr;
 
   private slots:
     void init() {
@@ -117,7 +121,6 @@ class TestForm : public QObject {
     }
 
     void createForm_failingCreateIsReportedAndWindowKept() {
-        Failing* failing = nullptr;
         app->CreateForm(failing);
         QVERIFY(failing != nullptr);
         QCOMPARE(dialogs->exceptions.size(), size_t{1});
@@ -185,7 +188,6 @@ class TestForm : public QObject {
     }
 
     void disabledWindow_takesNoInputButKeepsItsLook() {
-        Busy* busy = nullptr;
         app->CreateForm(busy);
         busy->Show();
         QVERIFY(QTest::qWaitForWindowActive(busy));
@@ -209,7 +211,6 @@ class TestForm : public QObject {
     }
 
     void hiddenWindow_disabledStaysDisabledWhenShown() {
-        Busy* busy = nullptr;
         app->CreateForm(busy);
         busy->SetEnabled(false);
         busy->Show();
@@ -247,7 +248,6 @@ class TestForm : public QObject {
     }
 
     void keyEvents_onlyThoseSentToTheWindowItself() {
-        Busy* busy = nullptr;
         app->CreateForm(busy);
         std::vector<std::string> keys;
         busy->OnKeyDown = [&](int key, Qt::KeyboardModifiers) {
@@ -375,7 +375,6 @@ class TestForm : public QObject {
     }
 
     void owningForm_menusBelongToTheirWindowDialogsDoNot() {
-        Busy* busy = nullptr;
         app->CreateForm(busy);
         QMenu* menu = busy->menuBar()->actions().at(0)->menu();
         QCOMPARE(forms::OwningForm(menu), busy);
