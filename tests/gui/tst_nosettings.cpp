@@ -13,6 +13,7 @@
 #include <string>
 
 #include "forms/application.h"
+#include "modal_driver.h"
 
 namespace {
 
@@ -22,17 +23,9 @@ QString target;  // where the Save dialog is pointed, outside both folders
 
 template <class T>
 void AcceptWhenOpen(std::function<void(T*)> prepare) {
-    QTimer::singleShot(50, [prepare] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) {
-                prepare(dialog);
-                static_cast<QDialog*>(dialog)->accept();
-                return;
-            }
-        }
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            modal->close();  // not the dialog we wanted: give up rather than hang
-        }
+    gui_test::WhenOpen<T>([prepare](T* dialog) {
+        prepare(dialog);
+        static_cast<QDialog*>(dialog)->accept();
     });
 }
 

@@ -15,36 +15,9 @@
 #include "forms/dialogs.h"
 #include "forms/no_settings.h"
 #include "forms/qt_dialogs.h"
+#include "modal_driver.h"
 
-namespace {
-
-// Runs `act` on the first visible top-level widget of type T once it is open; a dialog that
-// never turns up is closed after a while so the test fails instead of hanging.
-template <class T>
-void WhenOpen(std::function<void(T*)> act) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    int waited = 0;
-    QObject::connect(poll, &QTimer::timeout, [=]() mutable {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(dialog);
-                return;
-            }
-        }
-        if (++waited > 500) {
-            poll->deleteLater();
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->close();
-            }
-        }
-    });
-    poll->start();
-}
-
-}  // namespace
+using gui_test::WhenOpen;
 
 class TestQtDialogs : public QObject {
     Q_OBJECT

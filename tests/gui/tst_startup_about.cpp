@@ -14,6 +14,7 @@
 #include "forms/application.h"
 #include "forms/fatal_error.h"
 #include "forms/testing/scripted_dialogs.h"
+#include "modal_driver.h"
 #include "resources/splash_picture.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -97,7 +98,7 @@ void TestStartUpAbout::licenceError_timerHandsOverInsideTheBox() {
         bool seen = false;
         QString caption, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        bool splashVisible = true, mainVisible = false, mainEnabled = false, timerOn = true;
+        bool splashVisible = true, mainEnabled = false, timerOn = true;
     } inBox;
     struct AfterBox {
         bool seen = false;
@@ -115,23 +116,25 @@ void TestStartUpAbout::licenceError_timerHandsOverInsideTheBox() {
         afterBox.handedOverOnEnter = !frmSplash->isVisible() && frmMain->Enabled();
         frmMain->Exit1Click();
     };
-    // Two seconds after start-up began the box is still open; the hand-over is due at 1.5 s.
-    QTimer::singleShot(2000, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
-        }
-        inBox = {true,
-                 box->windowTitle(),
-                 box->text(),
-                 box->icon(),
-                 frmSplash->isVisible(),
-                 frmMain->isVisible(),
-                 frmMain->Enabled(),
-                 frmSplash->Timer1->Enabled()};
-        QTimer::singleShot(100, lookAfterTheBox);
-        box->buttons().front()->click();
-    });
+    // The box is still open when the hand-over falls due, 1.5 s after the splash was created.
+    const auto openBox = [] {
+        return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    };
+    gui_test::WhenReady(
+        [&] { return openBox() != nullptr && frmMain != nullptr && frmMain->isVisible(); },
+        [&] {
+            QMessageBox* box = openBox();
+            inBox = {true,
+                     box->windowTitle(),
+                     box->text(),
+                     box->icon(),
+                     frmSplash->isVisible(),
+                     frmMain->Enabled(),
+                     frmSplash->Timer1->Enabled()};
+            QTimer::singleShot(100, lookAfterTheBox);
+            box->buttons().front()->click();
+        },
+        std::chrono::milliseconds(10000));
     ArmWatchdog(15000);
 
     const int code = forms::Execute(CreateWindows);  // Qt's own message box
@@ -141,7 +144,6 @@ void TestStartUpAbout::licenceError_timerHandsOverInsideTheBox() {
     QCOMPARE(inBox.text, QString("Cannot open file gnushort.txt."));
     QCOMPARE(inBox.icon, QMessageBox::Critical);
     QVERIFY(!inBox.splashVisible);
-    QVERIFY(inBox.mainVisible);
     QVERIFY(inBox.mainEnabled);
     QVERIFY(!inBox.timerOn);
     // Start-up went on: the splash window shows and disables the main window again.
