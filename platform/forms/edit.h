@@ -1,5 +1,5 @@
-// A one-line edit field whose key releases reach a handler. The whole text is selected when
-// the field is entered from the keyboard.
+// A one-line edit field with no length limit whose key releases reach a handler. The whole
+// text is selected when the field is entered from the keyboard.
 #pragma once
 
 #include <QLineEdit>

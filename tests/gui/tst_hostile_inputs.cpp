@@ -187,7 +187,6 @@ class TestHostileInputs : public QObject {
         const QString text(100000, QChar('7'));
         for (const char* name : {"Edita", "EditN"}) {
             Field(name)->setText(text);
-            QEXPECT_FAIL("", "TEdit keeps QLineEdit's limit of 32767 characters", Continue);
             QCOMPARE(Field(name)->text().size(), text.size());
         }
     }
