@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bitmap_checks.h"
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
 #include "render/attractor.h"
@@ -21,6 +22,8 @@
 #include "rtl/exceptions.h"
 
 namespace {
+
+using test_support::SamePixels;
 
 // Enough steps to leave the transient and wander; the loop does not change past this.
 constexpr std::int32_t kMaxSteps = 3000;
@@ -115,12 +118,6 @@ render::ControlSettings Settings(FuzzedDataProvider& in) {
     settings.thickness = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::int32_t>(-2, 12)
                                           : in.ConsumeIntegral<std::int32_t>();
     return settings;
-}
-
-bool SamePixels(const gfx::Bitmap& a, const gfx::Bitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::equal(a.Data(), a.Data() + std::size_t(a.Width()) * std::size_t(a.Height()),
-                      b.Data());
 }
 
 }  // namespace

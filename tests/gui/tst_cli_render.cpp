@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "bitmap_checks.h"
 #include "forms/application.h"
 #include "forms/testing/scripted_dialogs.h"
 #include "rtl/conversions.h"
@@ -16,6 +17,8 @@
 #include "ui/Unit4.h"
 
 namespace {
+
+using test_support::OnlyColour;
 
 struct Controls {
     QStringList fields;  // a, b, c, Count, Scaling, Offset left, Offset top
@@ -43,18 +46,6 @@ void SetControls(const Controls& c) {
 QByteArray FileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Some of the picture must lie inside the image, or the comparison shows little.
-bool DrawsSomething(const gfx::Bitmap& image, gfx::Colour background) {
-    for (std::int32_t y = 0; y < image.Height(); ++y) {
-        for (std::int32_t x = 0; x < image.Width(); ++x) {
-            if (image.Pixel(x, y) != background) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 const QStringList kInitialFields{"10", "28", "2.66666666666667", "10000", "1", "0", "0"};
@@ -147,7 +138,7 @@ class TestCliRender : public QObject {
         frmMain->RendertoFile1->trigger();
         QVERIFY(dialogs->errors.empty());
         QVERIFY(dialogs->exceptions.empty());
-        QVERIFY(RenderBitmap && DrawsSomething(*RenderBitmap, controls.background));
+        QVERIFY(RenderBitmap && !OnlyColour(*RenderBitmap, controls.background));
         RunRenderer(args + QStringList{"-o", Path("cli.bmp")});
         const QByteArray windows = FileBytes(Path("windows.bmp"));
         QCOMPARE(windows.size(), 1'228'854);

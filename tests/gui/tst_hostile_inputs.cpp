@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_checks.h"
 #include "program_fixture.h"
 #include "render/attractor.h"
 #include "render/bmp_writer.h"
@@ -21,23 +22,14 @@
 
 namespace {
 
+using test_support::OnlyColour;
+
 const char* const kDecimalFields[] = {"Edita", "Editb", "Editc", "EditScale"};
 const char* const kIntegerFields[] = {"EditN", "Edittop", "Editleft"};
 
 std::string ConversionMessage(const QString& text, bool decimal) {
     return "'" + text.toStdString() + "' is not a valid " +
            (decimal ? "floating point value" : "integer value");
-}
-
-bool OnlyColour(const gfx::Bitmap& image, gfx::Colour colour) {
-    for (std::int32_t y = 0; y < image.Height(); ++y) {
-        for (std::int32_t x = 0; x < image.Width(); ++x) {
-            if (image.Pixel(x, y) != colour) {
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 // The file of the image that the render core makes from the main window's controls.

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_checks.h"
 #include "forms/spin_edit.h"
 #include "program_fixture.h"
 #include "render/attractor.h"
 #include "render/bmp_writer.h"
 
 namespace {
+
+using test_support::OnlyColour;
 
 // The image the render core makes from the default fields, as a file.
 std::vector<std::uint8_t> DefaultImageFile() {
@@ -35,17 +38,6 @@ std::vector<std::uint8_t> FileBytes(const QString& path) {
     }
     const QByteArray bytes = file.readAll();
     return {bytes.begin(), bytes.end()};
-}
-
-bool OnlyColour(const gfx::Bitmap& image, gfx::Colour colour) {
-    for (std::int32_t y = 0; y < image.Height(); ++y) {
-        for (std::int32_t x = 0; x < image.Width(); ++x) {
-            if (image.Pixel(x, y) != colour) {
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 // The name of the control that has the focus; a radio item answers for its group.

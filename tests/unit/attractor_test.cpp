@@ -8,10 +8,14 @@
 #include <limits>
 #include <vector>
 
+#include "bitmap_checks.h"
 #include "mpfr_reference.h"
 #include "rtl/exceptions.h"
 
 namespace {
+
+using test_support::PixelsNotOf;
+using test_support::SamePixels;
 
 using render::ParamBlock;
 using render::Point3;
@@ -59,23 +63,6 @@ std::unique_ptr<gfx::Bitmap> Render(const Scene& s) {
     auto values = ValuesOf(s);
     Draw(s, out, values);
     return std::move(out.image);
-}
-
-std::vector<gfx::Point> PixelsNotOf(const gfx::Bitmap& image, gfx::Colour background) {
-    std::vector<gfx::Point> found;
-    for (std::int32_t y = 0; y < image.Height(); ++y) {
-        for (std::int32_t x = 0; x < image.Width(); ++x) {
-            if (image.Pixel(x, y) != background) {
-                found.push_back({x, y});
-            }
-        }
-    }
-    return found;
-}
-
-bool SameImage(const gfx::Bitmap& a, const gfx::Bitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::equal(a.Data(), a.Data() + a.Stride() * a.Height(), b.Data());
 }
 
 // --- the step itself -------------------------------------------------------------------------
@@ -304,16 +291,16 @@ TEST(DrawAttractor, NegativeThicknessDrawsOnePixelLinesAndDotsIgnoreThickness) {
     s.params.Count = 3000;
     const auto thin = Render(s);
     s.thickness = -4;
-    EXPECT_TRUE(SameImage(*thin, *Render(s)));
+    EXPECT_TRUE(SamePixels(*thin, *Render(s)));
     s.thickness = 0;
-    EXPECT_TRUE(SameImage(*thin, *Render(s)));
+    EXPECT_TRUE(SamePixels(*thin, *Render(s)));
     s.thickness = 3;
     EXPECT_GT(PixelsNotOf(*Render(s), gfx::kBlack).size(), PixelsNotOf(*thin, gfx::kBlack).size());
 
     Scene dots;
     const auto single = Render(dots);
     dots.thickness = 6;
-    EXPECT_TRUE(SameImage(*single, *Render(dots)));
+    EXPECT_TRUE(SamePixels(*single, *Render(dots)));
 }
 
 TEST(DrawAttractor, PlaneWithoutAPositionDrawsNothing) {
@@ -375,7 +362,7 @@ TEST(DrawAttractor, FailureAfterTheTransientKeepsEverythingDrawnBeforeIt) {
 
         s.params.Count = failedAt;  // the same steps, completing
         const auto complete = Render(s);
-        EXPECT_TRUE(SameImage(partial, *complete));
+        EXPECT_TRUE(SamePixels(partial, *complete));
         EXPECT_FALSE(PixelsNotOf(partial, gfx::kBlack).empty());
     }
 }
@@ -392,7 +379,7 @@ TEST(AttractorRun, RunningInPiecesGivesTheSameImage) {
             run.RunUntil(end);
             EXPECT_EQ(run.StepIndex(), end);
         }
-        EXPECT_TRUE(SameImage(*whole, pieces)) << (dots ? "dots" : "line");
+        EXPECT_TRUE(SamePixels(*whole, pieces)) << (dots ? "dots" : "line");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_checks.h"
 #include "cli/help_text.h"
 #include "cli/render_job.h"
 #include "cli/run.h"
@@ -20,6 +21,9 @@
 #include "rtl/exceptions.h"
 
 namespace {
+
+using test_support::PixelsNotOf;
+using test_support::SamePixels;
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
@@ -62,23 +66,6 @@ const double kFieldC = static_cast<double>(rtl::StrToFloat("2.66666666666667"));
 
 render::FieldTexts InitialFields() {
     return {"10", "28", "2.66666666666667", "10000", "1", "0", "0"};
-}
-
-bool SamePixels(const gfx::Bitmap& a, const gfx::Bitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::equal(a.Data(), a.Data() + a.Stride() * a.Height(), b.Data());
-}
-
-std::vector<gfx::Point> PixelsNotOf(const gfx::Bitmap& image, gfx::Colour background) {
-    std::vector<gfx::Point> found;
-    for (std::int32_t y = 0; y < image.Height(); ++y) {
-        for (std::int32_t x = 0; x < image.Width(); ++x) {
-            if (image.Pixel(x, y) != background) {
-                found.push_back({x, y});
-            }
-        }
-    }
-    return found;
 }
 
 class CliRun : public testing::Test {

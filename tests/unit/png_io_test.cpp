@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "bitmap_checks.h"
 #include "render/png_reader.h"
 #include "render/png_writer.h"
 #include "rtl/exceptions.h"
 
 namespace {
+
+using test_support::SamePixels;
 
 using render::PngText;
 
@@ -37,11 +40,6 @@ gfx::Bitmap NoiseImage(std::int32_t width, std::int32_t height) {
         }
     }
     return image;
-}
-
-bool SamePixels(const gfx::Bitmap& a, const gfx::Bitmap& b) {
-    return a.Width() == b.Width() && a.Height() == b.Height() &&
-           std::equal(a.Data(), a.Data() + a.Stride() * a.Height(), b.Data());
 }
 
 TEST(PngWriter, DecodesToTheSamePixels) {
