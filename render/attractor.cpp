@@ -71,6 +71,12 @@ inline bool IsInfinite(double d) noexcept {
     return (std::bit_cast<std::uint64_t>(d) & 0x7FF0000000000000u) == 0x7FF0000000000000u;
 }
 
+// True when any flag is, evaluated without the branches of a short-circuit ||.
+template <class... Flags>
+constexpr bool AnyOf(Flags... flags) noexcept {
+    return (0u | ... | static_cast<unsigned>(flags)) != 0u;
+}
+
 // Where each plane puts a point; an index outside 0..2 gives no position at all.
 inline bool HasPosition(std::int32_t plane) noexcept {
     return plane >= 0 && plane <= 2;
@@ -158,8 +164,8 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
         const std::int64_t px = TruncateOrIndefinite(Extended{nx} * scale);
         const std::int64_t py = TruncateOrIndefinite(Extended{ny} * scale);
         const std::int64_t pz = TruncateOrIndefinite(Extended{nz} * scale);
-        if ((IsInfinite(nx) | IsInfinite(ny) | IsInfinite(nz) | (px == kIndefinite) |
-             (py == kIndefinite) | (pz == kIndefinite))) {
+        if (AnyOf(IsInfinite(nx), IsInfinite(ny), IsInfinite(nz), px == kIndefinite,
+                  py == kIndefinite, pz == kIndefinite)) {
             break;
         }
         if constexpr (PlaneIndex >= 0) {
