@@ -9,12 +9,9 @@
 #include <memory>
 
 #include "bitmap_checks.h"
-#include "forms/application.h"
-#include "forms/testing/scripted_dialogs.h"
-#include "rtl/conversions.h"
+#include "program_fixture.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-#include "ui/Unit4.h"
 
 namespace {
 
@@ -57,8 +54,7 @@ Q_DECLARE_METATYPE(Controls)
 class TestCliRender : public QObject {
     Q_OBJECT
   private:
-    std::shared_ptr<forms::ScriptedDialogs> dialogs;
-    std::unique_ptr<forms::Application> app;
+    ProgramFixture program;
     QTemporaryDir dir;
 
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -79,21 +75,10 @@ class TestCliRender : public QObject {
   private slots:
     void init() {
         QVERIFY(dir.isValid());
-        dialogs = std::make_shared<forms::ScriptedDialogs>();
-        app = std::make_unique<forms::Application>(dialogs);
-        app->SetTitle("Quivvel");
-        app->CreateForm(frmSplash);
-        app->CreateForm(frmMain);
-        app->CreateForm(frmPaint);
+        program.Start();
         frmSplash->Timer1Timer();  // the hand-over: the main window takes input
     }
-    void cleanup() {
-        app.reset();
-        RenderBitmap.reset();
-        RenderRect = {};
-        Working = {};
-        rtl::SetDecimalSeparator('.');
-    }
+    void cleanup() { program.Stop(); }
 
     void sameBytesAsRenderToFile_data() {
         QTest::addColumn<Controls>("controls");
@@ -134,10 +119,10 @@ class TestCliRender : public QObject {
         QFETCH(Controls, controls);
         QFETCH(QStringList, args);
         SetControls(controls);
-        dialogs->saveAnswers.push_back(Path("windows.bmp").toStdString());
+        program.dialogs->saveAnswers.push_back(Path("windows.bmp").toStdString());
         frmMain->RendertoFile1->trigger();
-        QVERIFY(dialogs->errors.empty());
-        QVERIFY(dialogs->exceptions.empty());
+        QVERIFY(program.dialogs->errors.empty());
+        QVERIFY(program.dialogs->exceptions.empty());
         QVERIFY(RenderBitmap && !OnlyColour(*RenderBitmap, controls.background));
         RunRenderer(args + QStringList{"-o", Path("cli.bmp")});
         const QByteArray windows = FileBytes(Path("windows.bmp"));
@@ -148,9 +133,9 @@ class TestCliRender : public QObject {
     // The program's first picture: Render Now, then Save.
     void sameBytesAsSaveAfterRenderNow() {
         frmMain->RenderNow1->trigger();
-        dialogs->saveAnswers.push_back(Path("saved.bmp").toStdString());
+        program.dialogs->saveAnswers.push_back(Path("saved.bmp").toStdString());
         frmMain->Save1->trigger();
-        QCOMPARE(dialogs->saveRequests.size(), std::size_t{1});
+        QCOMPARE(program.dialogs->saveRequests.size(), std::size_t{1});
         RunRenderer({"-o", Path("cli.bmp")});
         const QByteArray saved = FileBytes(Path("saved.bmp"));
         QCOMPARE(saved.size(), 1'228'854);
