@@ -11,6 +11,10 @@ namespace cli {
 
 namespace {
 
+// Pixel rows go out in blocks of about this size, so that writing a poster-sized BMP needs no
+// second copy of the image.
+constexpr std::size_t kBmpBandBytes = std::size_t{1} << 20;
+
 bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
     if (name.size() < ending.size()) {
         return false;
@@ -41,7 +45,7 @@ void WriteBlocks(OutputKind kind, const gfx::Bitmap& image,
         render::WritePng(image, texts, checked,
                          [interrupted] { return interrupted == nullptr || *interrupted == 0; });
     } else {
-        render::WriteBmp(image, checked);
+        render::WriteBmpInBands(image, checked, kBmpBandBytes);
     }
 }
 

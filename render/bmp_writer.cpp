@@ -74,11 +74,13 @@ std::array<std::uint8_t, kBmpInfoHeaderSize> InfoHeader(const BmpLayout& layout)
     return header;
 }
 
-// Pixel words are 0x00RRGGBB; the file wants blue, green, red, 0. Fills all
-// layout.sizeImage bytes at `out`, padding included.
-void EncodePixels(const gfx::Bitmap& image, const BmpLayout& layout, std::uint8_t* out) {
+// Pixel words are 0x00RRGGBB; the file wants blue, green, red, 0. Fills `count` stored rows
+// from stored row `first` on (row 0 is the image's bottom row) at `out`, padding included.
+void EncodeRows(const gfx::Bitmap& image, const BmpLayout& layout, std::int32_t first,
+                std::int32_t count, std::uint8_t* out) {
     const auto width = static_cast<std::size_t>(layout.width);
-    for (std::int32_t y = layout.height - 1; y >= 0; --y) {
+    for (std::int32_t stored = first; stored < first + count; ++stored) {
+        const std::int32_t y = layout.height - 1 - stored;
         const std::uint32_t* row = width > 0 ? image.Row(y) : nullptr;
         for (std::size_t x = 0; x < width; ++x) {
             const std::uint32_t p = row[x];
@@ -92,10 +94,23 @@ void EncodePixels(const gfx::Bitmap& image, const BmpLayout& layout, std::uint8_
     }
 }
 
+// All layout.sizeImage bytes of the pixel array at `out`.
+void EncodePixels(const gfx::Bitmap& image, const BmpLayout& layout, std::uint8_t* out) {
+    EncodeRows(image, layout, 0, layout.height, out);
+}
+
 void PutBlock(const ByteSink& sink, const void* data, std::size_t size) {
     if (!sink(data, size)) {
         throw rtl::EWriteError(std::string(rtl::kStreamWriteError));
     }
+}
+
+void PutHeaders(const ByteSink& sink, const BmpLayout& layout) {
+    const auto fileHeader = FileHeader(layout);
+    const auto infoHeader = InfoHeader(layout);
+    PutBlock(sink, fileHeader.data(), fileHeader.size());
+    PutBlock(sink, infoHeader.data(), infoHeader.size());
+    // No colour table at 32 bits per pixel.
 }
 
 }  // namespace
@@ -108,15 +123,28 @@ std::uint64_t BmpRowLength(std::int32_t width, std::uint16_t bitCount) noexcept 
 
 void WriteBmp(const gfx::Bitmap& image, const ByteSink& sink) {
     const BmpLayout layout = LayoutOf(image);
-    const auto fileHeader = FileHeader(layout);
-    const auto infoHeader = InfoHeader(layout);
     // Every byte is written by EncodePixels, so the buffer needs no clearing first.
     const auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(layout.sizeImage);
     EncodePixels(image, layout, pixels.get());
-    PutBlock(sink, fileHeader.data(), fileHeader.size());
-    PutBlock(sink, infoHeader.data(), infoHeader.size());
-    // No colour table at 32 bits per pixel.
+    PutHeaders(sink, layout);
     PutBlock(sink, pixels.get(), layout.sizeImage);
+}
+
+void WriteBmpInBands(const gfx::Bitmap& image, const ByteSink& sink, std::size_t bandBytes) {
+    const BmpLayout layout = LayoutOf(image);
+    PutHeaders(sink, layout);
+    if (layout.sizeImage == 0) {
+        return;
+    }
+    const auto rowsPerBand = static_cast<std::int32_t>(std::clamp<std::uint64_t>(
+        bandBytes / layout.rowLength, 1, static_cast<std::uint64_t>(layout.height)));
+    const auto band =
+        std::make_unique_for_overwrite<std::uint8_t[]>(rowsPerBand * layout.rowLength);
+    for (std::int32_t first = 0; first < layout.height; first += rowsPerBand) {
+        const std::int32_t count = std::min(rowsPerBand, layout.height - first);
+        EncodeRows(image, layout, first, count, band.get());
+        PutBlock(sink, band.get(), static_cast<std::size_t>(count) * layout.rowLength);
+    }
 }
 
 // Encoded in place rather than through a sink: one buffer, no copy.

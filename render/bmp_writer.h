@@ -28,6 +28,11 @@ std::uint64_t BmpRowLength(std::int32_t width, std::uint16_t bitCount) noexcept;
 // the writing.
 void WriteBmp(const gfx::Bitmap& image, const ByteSink& sink);
 
+// The same bytes as WriteBmp, with the pixel array handed over in blocks of whole rows of at
+// most `bandBytes` bytes (one row where a row is longer), and none for an empty image: a
+// large image is written without a second copy of it in memory.
+void WriteBmpInBands(const gfx::Bitmap& image, const ByteSink& sink, std::size_t bandBytes);
+
 // The whole file in memory.
 std::vector<std::uint8_t> EncodeBmp(const gfx::Bitmap& image);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,19 +144,81 @@ TEST(BmpWriter, WritesThreeBlocksOneCallEach) {
     EXPECT_EQ(joined, render::EncodeBmp(image));
 }
 
+// The blocks a writer hands to its sink, and the bytes they make together.
+struct Blocks {
+    std::vector<std::size_t> sizes;
+    Bytes joined;
+    render::ByteSink Sink() {
+        return [this](const void* data, std::size_t size) {
+            sizes.push_back(size);
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            joined.insert(joined.end(), bytes, bytes + size);
+            return true;
+        };
+    }
+};
+
+TEST(BmpWriter, BandsOfWholeRowsMakeTheSameFile) {
+    // 7 pixels a row: 28 bytes; 5 rows.
+    struct Case {
+        std::size_t bandBytes;
+        std::vector<std::size_t> pixelBlocks;
+    };
+    const Case cases[] = {
+        {0, {28, 28, 28, 28, 28}},   // less than a row: one row a block
+        {55, {28, 28, 28, 28, 28}},  // not quite two rows
+        {56, {56, 56, 28}},          // two rows exactly
+        {140, {140}},                // the whole image
+        {1 << 20, {140}},            // more than the whole image
+    };
+    gfx::Bitmap image = Filled(7, 5, gfx::RGB(1, 2, 3));
+    for (std::int32_t y = 0; y < 5; ++y) {
+        image.Row(y)[y] = gfx::PixelOf(gfx::RGB(200, 100, std::uint8_t(y)));  // rows differ
+    }
+    for (const Case& c : cases) {
+        Blocks blocks;
+        render::WriteBmpInBands(image, blocks.Sink(), c.bandBytes);
+        std::vector<std::size_t> expected{14, 40};
+        expected.insert(expected.end(), c.pixelBlocks.begin(), c.pixelBlocks.end());
+        EXPECT_EQ(blocks.sizes, expected) << "bands of " << c.bandBytes;
+        EXPECT_EQ(blocks.joined, render::EncodeBmp(image)) << "bands of " << c.bandBytes;
+    }
+}
+
+TEST(BmpWriter, BandsOfAnEmptyImageAreTheHeadersAlone) {
+    Blocks blocks;
+    render::WriteBmpInBands(gfx::Bitmap(), blocks.Sink(), 1024);
+    EXPECT_EQ(blocks.sizes, (std::vector<std::size_t>{14, 40}));
+    EXPECT_EQ(blocks.joined, render::EncodeBmp(gfx::Bitmap()));
+}
+
 TEST(BmpWriter, RefusedBlockStopsWithWriteError) {
     const gfx::Bitmap image = Filled(7, 5, gfx::kWhite);
-    for (int failing = 1; failing <= 3; ++failing) {
-        SCOPED_TRACE("refused block " + std::to_string(failing));
-        int calls = 0;
-        const render::ByteSink sink = [&](const void*, std::size_t) { return ++calls != failing; };
-        try {
-            render::WriteBmp(image, sink);
-            ADD_FAILURE() << "no exception";
-        } catch (const rtl::EWriteError& e) {
-            EXPECT_EQ(e.Message(), "Stream write error");
+    struct Writer {
+        const char* name;
+        std::function<void(const render::ByteSink&)> write;
+        int blocks;
+    };
+    const Writer writers[] = {
+        {"whole", [&](const render::ByteSink& sink) { render::WriteBmp(image, sink); }, 3},
+        {"one row a band",
+         [&](const render::ByteSink& sink) { render::WriteBmpInBands(image, sink, 28); }, 7},
+    };
+    for (const Writer& writer : writers) {
+        for (int failing = 1; failing <= writer.blocks; ++failing) {
+            SCOPED_TRACE(std::string(writer.name) + ", refused block " + std::to_string(failing));
+            int calls = 0;
+            const render::ByteSink sink = [&](const void*, std::size_t) {
+                return ++calls != failing;
+            };
+            try {
+                writer.write(sink);
+                ADD_FAILURE() << "no exception";
+            } catch (const rtl::EWriteError& e) {
+                EXPECT_EQ(e.Message(), "Stream write error");
+            }
+            EXPECT_EQ(calls, failing);
         }
-        EXPECT_EQ(calls, failing);
     }
 }
 
