@@ -91,6 +91,20 @@ bool ReadRows(png_structp png, png_bytepp rows) {
     throw EPngError(state.message);
 }
 
+struct PngSize {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+};
+
+// The image's size once everything up to its data is read; EPngError when that fails.
+PngSize ReadHeaderOrFail(const PngReadHandle& handle, const ReadState& state) {
+    PngSize size;
+    if (!ReadHeader(handle.Png(), handle.Info(), size.width, size.height)) {
+        Fail(state);
+    }
+    return size;
+}
+
 void UnpackRows(const std::vector<png_byte>& rgb, gfx::Bitmap& image) {
     const auto width = static_cast<std::size_t>(image.Width());
     for (std::int32_t y = 0; y < image.Height(); ++y) {
@@ -108,11 +122,7 @@ void UnpackRows(const std::vector<png_byte>& rgb, gfx::Bitmap& image) {
 std::vector<PngText> ReadPngTexts(const std::uint8_t* data, std::size_t size) {
     ReadState state{data, size};
     PngReadHandle handle(state);
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    if (!ReadHeader(handle.Png(), handle.Info(), width, height)) {
-        Fail(state);
-    }
+    ReadHeaderOrFail(handle, state);
     png_textp chunks = nullptr;
     const int count = png_get_text(handle.Png(), handle.Info(), &chunks, nullptr);
     std::vector<PngText> texts;
@@ -125,11 +135,7 @@ std::vector<PngText> ReadPngTexts(const std::uint8_t* data, std::size_t size) {
 gfx::Bitmap DecodePng(const std::uint8_t* data, std::size_t size) {
     ReadState state{data, size};
     PngReadHandle handle(state);
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    if (!ReadHeader(handle.Png(), handle.Info(), width, height)) {
-        Fail(state);
-    }
+    const auto [width, height] = ReadHeaderOrFail(handle, state);
     // libpng's own limits keep both sides far below 2^31.
     gfx::Bitmap image(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
     std::vector<png_byte> rgb(static_cast<std::size_t>(width) * height * 3);
