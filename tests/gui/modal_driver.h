@@ -22,18 +22,17 @@ inline void WhenReady(std::function<bool()> ready, std::function<void()> act,
                       std::chrono::milliseconds patience = kModalPatience) {
     auto* poll = new QTimer;
     poll->setInterval(10);
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    const auto stop = [=] {
+    QElapsedTimer clock;
+    clock.start();
+    const auto stop = [poll] {
         poll->stop();
         poll->deleteLater();
-        delete clock;
     };
     QObject::connect(poll, &QTimer::timeout, [=] {
         if (ready()) {
             stop();
             act();
-        } else if (clock->elapsed() > patience.count()) {
+        } else if (clock.elapsed() > patience.count()) {
             stop();
             if (QWidget* modal = QApplication::activeModalWidget()) {
                 modal->close();
