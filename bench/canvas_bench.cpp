@@ -35,7 +35,7 @@ std::vector<gfx::Point> ShortWalk(std::size_t count) {
 void RunPath(benchmark::State& state, const std::vector<gfx::Point>& path) {
     gfx::Bitmap bitmap(kWidth, kHeight);
     gfx::Canvas canvas(bitmap);
-    canvas.SetPenColour(0x336699);
+    canvas.SetPenColour(gfx::Colour{0x336699});
     canvas.SetPenWidth(static_cast<std::int32_t>(state.range(0)));
     std::size_t i = 0;
     for (auto _ : state) {

@@ -4,39 +4,35 @@
 
 #include <bit>
 #include <cstdint>
-#include <memory>
 
-#include "render/attractor.h"
+#include "render/render.h"
 
 namespace {
 
 constexpr std::int32_t kSteps = 10'000'000;
 const double kFieldC = std::bit_cast<double>(std::uint64_t{0x400555555555555D});
 
-void ExactRender(benchmark::State& state, bool dots, std::int32_t thickness) {
-    render::RenderInputs inputs;
-    inputs.dots = dots;
-    inputs.thickness = thickness;
+void ExactRender(benchmark::State& state, render::DrawType type, std::int32_t thickness) {
+    render::RenderRequest request;
+    request.params = {10.0, 28.0, kFieldC, kSteps};
+    request.type = type;
+    request.thickness = thickness;
     for (auto _ : state) {
-        render::WorkingValues values{{10.0, 28.0, kFieldC, kSteps}, 1.0, 0, 0};
-        std::unique_ptr<gfx::Bitmap> image;
-        gfx::Rect rect;
-        bool made = false;
-        render::DrawAttractor(image, rect, 640, 480, inputs, values, made);
-        benchmark::DoNotOptimize(image->Data());
+        const render::RenderResult result = render::Render(request);
+        benchmark::DoNotOptimize(result.image.Data());
     }
     state.counters["steps/s"] =
         benchmark::Counter(double(kSteps) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_ExactDots(benchmark::State& state) {
-    ExactRender(state, true, 1);
+    ExactRender(state, render::DrawType::Dots, 1);
 }
 void BM_ExactLine1(benchmark::State& state) {
-    ExactRender(state, false, 1);
+    ExactRender(state, render::DrawType::Line, 1);
 }
 void BM_ExactLine6(benchmark::State& state) {
-    ExactRender(state, false, 6);
+    ExactRender(state, render::DrawType::Line, 6);
 }
 
 // The yardstick: the same Euler steps in plain double arithmetic, each point written as a dot.

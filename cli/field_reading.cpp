@@ -1,79 +1,57 @@
 #include "cli/field_reading.h"
 
-#include <array>
 #include <string>
 
-#include "rtl/conversions.h"
-#include "rtl/exceptions.h"
+#include "render/read_inputs.h"
 
 namespace cli {
 
 namespace {
 
-struct FieldRead {
+// The option of each field and the text it was given.
+struct FieldOption {
     std::string_view name;
-    const std::string* text;
-    bool decimal;
+    const std::string& text;
 };
 
-// The fields in the order the reading step converts them.
-std::array<FieldRead, 7> ReadingOrder(const render::FieldTexts& f) {
-    return {{{"a", &f.a, true},
-             {"b", &f.b, true},
-             {"c", &f.c, true},
-             {"count", &f.Count, false},
-             {"scale", &f.Scaling, true},
-             {"offset-top", &f.OffsetTop, false},
-             {"offset-left", &f.OffsetLeft, false}}};
-}
-
-// The first field whose reading fails, found by the same conversions and stores.
-FieldRead FailingField(const render::FieldTexts& fields) {
-    for (const FieldRead& field : ReadingOrder(fields)) {
-        try {
-            if (field.decimal) {
-                rtl::StoreDouble(rtl::StrToFloat(*field.text));
-            } else {
-                rtl::StrToInt(*field.text);
-            }
-        } catch (const rtl::Exception&) {
-            return field;
-        }
+FieldOption OptionOfField(render::Field field, const render::FieldTexts& texts) {
+    switch (field) {
+        case render::Field::a:
+            return {"a", texts.a};
+        case render::Field::b:
+            return {"b", texts.b};
+        case render::Field::c:
+            return {"c", texts.c};
+        case render::Field::Count:
+            return {"count", texts.Count};
+        case render::Field::Scaling:
+            return {"scale", texts.Scaling};
+        case render::Field::OffsetTop:
+            return {"offset-top", texts.OffsetTop};
+        case render::Field::OffsetLeft:
+            break;
     }
-    throw std::logic_error("the reading step failed on no field");
+    return {"offset-left", texts.OffsetLeft};
 }
-
-// The separator is the conversions' global setting; it is put back when the reading ends.
-class SeparatorScope {
-  public:
-    explicit SeparatorScope(char separator) : saved_(rtl::DecimalSeparator()) {
-        rtl::SetDecimalSeparator(separator);
-    }
-    SeparatorScope(const SeparatorScope&) = delete;
-    SeparatorScope& operator=(const SeparatorScope&) = delete;
-    ~SeparatorScope() { rtl::SetDecimalSeparator(saved_); }
-
-  private:
-    char saved_;
-};
 
 }  // namespace
 
-render::RenderInputs ReadSettings(const RenderSettings& settings, render::WorkingValues& values) {
-    const SeparatorScope separator(settings.decimalSeparator);
-    std::string message;
-    render::RenderInputs inputs;
-    try {
-        inputs = render::ReadRenderInputs(settings.fields, ControlsOf(settings), values,
-                                          [&message](const std::string& m) { message = m; });
-    } catch (const rtl::EOverflow& overflow) {
-        const FieldRead field = FailingField(settings.fields);
-        throw SettingError(OptionOf(field.name) + ": '" + *field.text + "': " + overflow.Message());
+render::RenderRequest ReadSettings(const RenderSettings& settings) {
+    render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
+    const render::ReadOutcome read =
+        render::ReadRenderInputs(settings.fields, settings.decimalSeparator, values);
+    const FieldOption option = OptionOfField(read.field, settings.fields);
+    switch (read.status) {
+        case render::ReadOutcome::Status::NotConverted:
+            throw SettingError(OptionOf(option.name) + ": " + read.message);
+        case render::ReadOutcome::Status::TooLarge:
+            throw SettingError(OptionOf(option.name) + ": '" + option.text + "': " +
+                               read.message);
+        case render::ReadOutcome::Status::Read:
+            break;
     }
-    if (inputs.failed) {
-        throw SettingError(OptionOf(FailingField(settings.fields).name) + ": " + message);
-    }
-    return inputs;
+    return render::MakeRenderRequest(values, ControlsOf(settings), true, settings.size.width,
+                                     settings.size.height);
 }
 
 }  // namespace cli

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "cli/settings.h"
-#include "render/read_inputs.h"
+#include "render/render.h"
 
 namespace cli {
 
-// Converts the seven field texts into `values` through render::ReadRenderInputs, with the
-// decimal separator the texts were written with. A text that does not convert, or a value
-// too large to store, raises SettingError: the option, then the program's own message.
-render::RenderInputs ReadSettings(const RenderSettings& settings, render::WorkingValues& values);
+// The request of a render from the settings: the seven field texts converted as the main
+// window converts them, with the decimal separator they were written with. A text that does
+// not convert, or a value too large to store, raises SettingError: the option, then the
+// program's own message. A pixel scale that overflows raises EOverflow, as in a render.
+render::RenderRequest ReadSettings(const RenderSettings& settings);
 
 }  // namespace cli

@@ -1,11 +1,11 @@
 #include "cli/output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <limits>
 
+#include "render/bmp_writer.h"
 #include "render/file_output.h"
+#include "render/png_writer.h"
+#include "rtl/file_descriptor.h"
 
 namespace cli {
 
@@ -77,21 +77,7 @@ bool FitsOutput(OutputKind kind, ImageSize size) {
 }
 
 render::ByteSink DescriptorSink(int fd) {
-    return [fd](const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t written = ::write(fd, bytes, size);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written <= 0) {
-                return false;
-            }
-            bytes += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return true;
-    };
+    return [fd](const void* data, std::size_t size) { return rtl::WriteAll(fd, data, size); };
 }
 
 void WriteImage(const std::string& name, OutputKind kind, const gfx::Bitmap& image,

@@ -10,7 +10,7 @@
 
 #include "cli/value_text.h"
 #include "gfx/bitmap.h"
-#include "render/bmp_writer.h"
+#include "render/byte_sink.h"
 #include "render/png_writer.h"
 
 namespace cli {

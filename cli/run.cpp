@@ -9,7 +9,7 @@
 #include "cli/picture_file.h"
 #include "cli/progress.h"
 #include "cli/recorded_settings.h"
-#include "cli/render_job.h"
+#include "render/render.h"
 #include "rtl/exceptions.h"
 
 namespace cli {
@@ -38,25 +38,21 @@ int PrintText(const CliEnvironment& env, const std::string& text) {
     return kExitSuccess;
 }
 
-RenderOutcome Draw(const render::RenderInputs& inputs, render::WorkingValues& values,
-                   ImageSize size, const CliEnvironment& env) {
+render::RenderResult Draw(render::RenderRequest request, const CliEnvironment& env) {
     ProgressMeter meter(env.err, env.errIsTerminal);
     const auto start = std::chrono::steady_clock::now();
-    RenderOutcome outcome =
-        RenderImage(inputs, values, size, [&](std::int64_t done, std::int64_t total) {
-            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-            meter.Update(done, total, elapsed.count());
-            return !Interrupted(env);
-        });
+    request.watcher = [&](std::int64_t done, std::int64_t total) {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        meter.Update(done, total, elapsed.count());
+        return !Interrupted(env);
+    };
+    render::RenderResult result = render::Render(request);
     meter.Finish();
-    return outcome;
+    return result;
 }
 
-std::string FailureText(const RenderOutcome& outcome) {
-    if (outcome.failedStep < 0) {
-        return outcome.failure;
-    }
-    return "step " + std::to_string(outcome.failedStep) + ": " + outcome.failure;
+std::string FailureText(const render::RenderFailure& failure) {
+    return "step " + std::to_string(failure.step) + ": " + failure.message;
 }
 
 int Write(const CliOptions& options, const gfx::Bitmap& image, const std::string& stopped,
@@ -79,27 +75,30 @@ int Write(const CliOptions& options, const gfx::Bitmap& image, const std::string
 }
 
 int Render(const CliOptions& options, const CliEnvironment& env) {
-    render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
-    render::RenderInputs inputs;
+    render::RenderRequest request;
     try {
-        inputs = ReadSettings(options.settings, values);
+        request = ReadSettings(options.settings);
     } catch (const SettingError& error) {
         Complain(env) << error.what() << "\n";
         return kExitUsage;
+    } catch (const rtl::EOverflow& overflow) {
+        // The pixel scale: a failure of the render's first calculation, as in the program.
+        Complain(env) << overflow.Message() << "\n";
+        return kExitFailure;
     }
-    const RenderOutcome outcome = Draw(inputs, values, options.settings.size, env);
-    if (outcome.status == RenderOutcome::Status::Interrupted) {
+    const render::RenderResult result = Draw(std::move(request), env);
+    if (result.status == render::RenderResult::Status::Interrupted) {
         return ReportInterruption(env);
     }
     std::string stopped;
-    if (outcome.status == RenderOutcome::Status::Failed) {
-        stopped = FailureText(outcome);
+    if (result.failure) {
+        stopped = FailureText(*result.failure);
         Complain(env) << stopped << "\n";
-        if (!options.keepPartial || !outcome.image) {
+        if (!options.keepPartial) {
             return kExitFailure;
         }
     }
-    const int written = Write(options, *outcome.image, stopped, env);
+    const int written = Write(options, result.image, stopped, env);
     return written != kExitSuccess || stopped.empty() ? written : kExitFailure;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "render/bmp_writer.h"
+#include "render/byte_sink.h"
 
 namespace cli {
 

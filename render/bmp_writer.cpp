@@ -19,13 +19,15 @@ struct BmpLayout {
     std::uint32_t sizeImage = 0;
     std::uint32_t offBits = kBmpFileHeaderSize + kBmpInfoHeaderSize;
     std::uint32_t fileSize = 0;
+    BmpDepth depth = BmpDepth::Bits32;
 };
 
-BmpLayout LayoutOf(const gfx::Bitmap& image) {
+BmpLayout LayoutOf(const gfx::Bitmap& image, BmpDepth depth) {
     BmpLayout layout;
+    layout.depth = depth;
     layout.width = std::max<std::int32_t>(image.Width(), 0);
     layout.height = std::max<std::int32_t>(image.Height(), 0);
-    layout.rowLength = BmpRowLength(layout.width, kBmpBitCount);
+    layout.rowLength = BmpRowLength(layout.width, static_cast<std::uint16_t>(depth));
     // The headers hold 32-bit sizes; an image beyond them cannot be put in this format.
     const std::uint64_t limit = std::numeric_limits<std::uint32_t>::max() - layout.offBits;
     const auto height = static_cast<std::uint64_t>(layout.height);
@@ -67,30 +69,44 @@ std::array<std::uint8_t, kBmpInfoHeaderSize> InfoHeader(const BmpLayout& layout)
     // A positive height: the bottom row is stored first.
     PutLE32(header, 8, static_cast<std::uint32_t>(layout.height));
     PutLE16(header, 12, 1);
-    PutLE16(header, 14, kBmpBitCount);
+    PutLE16(header, 14, static_cast<std::uint16_t>(layout.depth));
     // Compression 0 (plain RGB), then the image size; pixels per metre and the colour counts
     // stay 0.
     PutLE32(header, 20, layout.sizeImage);
     return header;
 }
 
-// Pixel words are 0x00RRGGBB; the file wants blue, green, red, 0. Fills `count` stored rows
-// from stored row `first` on (row 0 is the image's bottom row) at `out`, padding included.
-void EncodeRows(const gfx::Bitmap& image, const BmpLayout& layout, std::int32_t first,
-                std::int32_t count, std::uint8_t* out) {
+// Pixel words are 0x00RRGGBB; the file wants blue, green, red, and at 32 bits a zero byte.
+// Fills `count` stored rows from stored row `first` on (row 0 is the image's bottom row) at
+// `out`, padding included.
+template <std::size_t BytesPerPixel>
+void EncodeRowsOf(const gfx::Bitmap& image, const BmpLayout& layout, std::int32_t first,
+                  std::int32_t count, std::uint8_t* out) {
     const auto width = static_cast<std::size_t>(layout.width);
     for (std::int32_t stored = first; stored < first + count; ++stored) {
         const std::int32_t y = layout.height - 1 - stored;
-        const std::uint32_t* row = width > 0 ? image.Row(y) : nullptr;
+        const gfx::PixelWord* row = width > 0 ? image.Row(y) : nullptr;
         for (std::size_t x = 0; x < width; ++x) {
-            const std::uint32_t p = row[x];
-            out[4 * x] = static_cast<std::uint8_t>(p);
-            out[4 * x + 1] = static_cast<std::uint8_t>(p >> 8);
-            out[4 * x + 2] = static_cast<std::uint8_t>(p >> 16);
-            out[4 * x + 3] = 0;
+            const gfx::PixelWord p = row[x];
+            std::uint8_t* at = out + BytesPerPixel * x;
+            at[0] = static_cast<std::uint8_t>(p);
+            at[1] = static_cast<std::uint8_t>(p >> 8);
+            at[2] = static_cast<std::uint8_t>(p >> 16);
+            if constexpr (BytesPerPixel == 4) {
+                at[3] = 0;
+            }
         }
-        std::fill(out + 4 * width, out + layout.rowLength, std::uint8_t{0});
+        std::fill(out + BytesPerPixel * width, out + layout.rowLength, std::uint8_t{0});
         out += layout.rowLength;
+    }
+}
+
+void EncodeRows(const gfx::Bitmap& image, const BmpLayout& layout, std::int32_t first,
+                std::int32_t count, std::uint8_t* out) {
+    if (layout.depth == BmpDepth::Bits24) {
+        EncodeRowsOf<3>(image, layout, first, count, out);
+    } else {
+        EncodeRowsOf<4>(image, layout, first, count, out);
     }
 }
 
@@ -110,7 +126,7 @@ void PutHeaders(const ByteSink& sink, const BmpLayout& layout) {
     const auto infoHeader = InfoHeader(layout);
     PutBlock(sink, fileHeader.data(), fileHeader.size());
     PutBlock(sink, infoHeader.data(), infoHeader.size());
-    // No colour table at 32 bits per pixel.
+    // No colour table at 24 and 32 bits per pixel.
 }
 
 }  // namespace
@@ -122,7 +138,7 @@ std::uint64_t BmpRowLength(std::int32_t width, std::uint16_t bitCount) noexcept 
 }
 
 void WriteBmp(const gfx::Bitmap& image, const ByteSink& sink) {
-    const BmpLayout layout = LayoutOf(image);
+    const BmpLayout layout = LayoutOf(image, BmpDepth::Bits32);
     // Every byte is written by EncodePixels, so the buffer needs no clearing first.
     const auto pixels = std::make_unique_for_overwrite<std::uint8_t[]>(layout.sizeImage);
     EncodePixels(image, layout, pixels.get());
@@ -131,7 +147,7 @@ void WriteBmp(const gfx::Bitmap& image, const ByteSink& sink) {
 }
 
 void WriteBmpInBands(const gfx::Bitmap& image, const ByteSink& sink, std::size_t bandBytes) {
-    const BmpLayout layout = LayoutOf(image);
+    const BmpLayout layout = LayoutOf(image, BmpDepth::Bits32);
     PutHeaders(sink, layout);
     if (layout.sizeImage == 0) {
         return;
@@ -148,8 +164,8 @@ void WriteBmpInBands(const gfx::Bitmap& image, const ByteSink& sink, std::size_t
 }
 
 // Encoded in place rather than through a sink: one buffer, no copy.
-std::vector<std::uint8_t> EncodeBmp(const gfx::Bitmap& image) {
-    const BmpLayout layout = LayoutOf(image);
+std::vector<std::uint8_t> EncodeBmp(const gfx::Bitmap& image, BmpDepth depth) {
+    const BmpLayout layout = LayoutOf(image, depth);
     std::vector<std::uint8_t> file(layout.fileSize);
     const auto fileHeader = FileHeader(layout);
     const auto infoHeader = InfoHeader(layout);

@@ -4,21 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "gfx/bitmap.h"
+#include "render/byte_sink.h"
 
 namespace render {
-
-// Takes one block of bytes; returns false when it could not store all of them.
-using ByteSink = std::function<bool(const void* data, std::size_t size)>;
 
 inline constexpr std::uint32_t kBmpFileHeaderSize = 14;
 inline constexpr std::uint32_t kBmpInfoHeaderSize = 40;
 // Images are held at 32 bits per pixel, so files are written at that depth, without a
-// colour table.
+// colour table. The picture generator also writes 24-bit files.
 inline constexpr std::uint16_t kBmpBitCount = 32;
+enum class BmpDepth : std::uint16_t { Bits24 = 24, Bits32 = kBmpBitCount };
 
 // Bytes in one stored row: the pixels padded with zeros to a multiple of 4 bytes.
 std::uint64_t BmpRowLength(std::int32_t width, std::uint16_t bitCount) noexcept;
@@ -33,7 +31,7 @@ void WriteBmp(const gfx::Bitmap& image, const ByteSink& sink);
 // large image is written without a second copy of it in memory.
 void WriteBmpInBands(const gfx::Bitmap& image, const ByteSink& sink, std::size_t bandBytes);
 
-// The whole file in memory.
-std::vector<std::uint8_t> EncodeBmp(const gfx::Bitmap& image);
+// The whole file in memory, at 32 or 24 bits per pixel.
+std::vector<std::uint8_t> EncodeBmp(const gfx::Bitmap& image, BmpDepth depth = BmpDepth::Bits32);
 
 }  // namespace render

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rtl/exceptions.h"
+#include "rtl/file_descriptor.h"
 
 namespace render {
 
@@ -90,27 +91,6 @@ bool IsReadOnly(const Target& target) {
            (target.status.st_mode & 0222) == 0;
 }
 
-// A descriptor that is closed exactly once, and whose closing can be checked.
-class FileHandle {
-  public:
-    explicit FileHandle(int fd = -1) noexcept : fd_(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (fd_ >= 0) {
-            ::close(fd_);  // only reached on a failure that is already being reported
-        }
-    }
-    int Get() const noexcept { return fd_; }
-    bool Close() noexcept {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
 // A temporary file that is removed unless it was moved into place.
 class TempFile {
   public:
@@ -123,12 +103,12 @@ class TempFile {
         }
     }
     const std::string& Path() const noexcept { return path_; }
-    FileHandle& Handle() noexcept { return handle_; }
+    rtl::FileDescriptor& Handle() noexcept { return handle_; }
     void Keep() noexcept { kept_ = true; }
 
   private:
     std::string path_;
-    FileHandle handle_;
+    rtl::FileDescriptor handle_;
     bool kept_ = false;
 };
 
@@ -168,15 +148,11 @@ TempFile CreateTempBeside(const Target& target, const std::string& targetName) {
     ThrowCannotCreate(targetName);
 }
 
-// One write(2) per block; a block stored short is a failure.
+// A block that cannot be stored whole is a failure.
 void WriteBlocksTo(int fd, const std::function<void(ByteSink&)>& writeBlocks) {
     bool failed = false;
     ByteSink sink = [fd, &failed](const void* data, std::size_t size) {
-        ssize_t written;
-        do {
-            written = ::write(fd, data, size);
-        } while (written < 0 && errno == EINTR);
-        const bool stored = written >= 0 && static_cast<std::size_t>(written) == size;
+        const bool stored = rtl::WriteAll(fd, data, size);
         failed = failed || !stored;
         return stored;
     };
@@ -189,7 +165,7 @@ void WriteBlocksTo(int fd, const std::function<void(ByteSink&)>& writeBlocks) {
 // Devices and pipes cannot be replaced: they take the bytes as they come.
 void WriteDirectly(const Target& target, const std::string& targetName,
                    const std::function<void(ByteSink&)>& writeBlocks) {
-    FileHandle file(open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    rtl::FileDescriptor file(open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (file.Get() < 0) {
         ThrowCannotCreate(targetName);
     }

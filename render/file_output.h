@@ -4,12 +4,12 @@
 #include <functional>
 #include <string>
 
-#include "render/bmp_writer.h"
+#include "render/byte_sink.h"
 
 namespace render {
 
-// Writes the blocks that `writeBlocks` hands to its sink into `targetName`, each block with
-// one write. A regular file (new, or an existing one, which keeps its permission bits) is
+// Writes the blocks that `writeBlocks` hands to its sink into `targetName`, each block in
+// full. A regular file (new, or an existing one, which keeps its permission bits) is
 // written into a temporary file beside it and moved over it only when complete, so on
 // failure the folder is as it was. A symbolic link is followed to the file it names. An
 // existing target that is neither a regular file nor a folder (a device, a pipe) is written

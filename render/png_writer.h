@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
-#include "render/bmp_writer.h"
+#include "render/byte_sink.h"
 #include "rtl/exceptions.h"
 
 namespace render {

@@ -1,13 +1,15 @@
 // The reading step that begins every render: the seven field texts are converted in a fixed
-// order into the working values, and the five control settings are handed on.
+// order into the working values, and together with the other controls they make the render's
+// request.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <string_view>
 
 #include "gfx/colour.h"
 #include "render/params.h"
+#include "render/render.h"
 
 namespace render {
 
@@ -21,6 +23,10 @@ struct FieldTexts {
     std::string OffsetLeft;
 };
 
+// The seven fields in the order a render reads them.
+enum class Field { a, b, c, Count, Scaling, OffsetTop, OffsetLeft };
+
+// The other controls a render reads, as the main window holds them.
 struct ControlSettings {
     gfx::Colour foreground = gfx::kWhite;
     gfx::Colour background = gfx::kBlack;
@@ -29,16 +35,35 @@ struct ControlSettings {
     std::int32_t thickness = 1;   // the spin box's Value
 };
 
-enum class Plane : std::int32_t { XY = 0, ZY = 1, XZ = 2 };
+// How a reading ended. A text that does not convert is reported in the error dialog and the
+// render goes on without its steps; a decimal value too large for a double is a floating-point
+// failure of its store, which ends the render before it has made an image.
+struct ReadOutcome {
+    enum class Status { Read, NotConverted, TooLarge };
+    Status status = Status::Read;
+    Field field = Field::a;  // the field that failed
+    std::string message;     // its message: "'x' is not a valid ...", "Floating point overflow"
 
-struct RenderInputs {
-    gfx::Colour foreground = gfx::kWhite;
-    gfx::Colour background = gfx::kBlack;
-    std::int32_t plane = 0;
-    bool dots = true;
-    std::int32_t thickness = 1;
-    bool failed = false;  // a field did not convert: the render draws nothing
+    bool AllRead() const noexcept { return status == Status::Read; }
 };
+
+// Reads a, b, c, Count, Scaling, Offset top, Offset left in that order, decimal texts with
+// `decimalSeparator`, storing each value as soon as it converts: a failure keeps the values
+// before it and leaves the later ones as they were. Scaling goes into values.PixelScale.
+ReadOutcome ReadRenderInputs(const FieldTexts& texts, char decimalSeparator,
+                             WorkingValues& values);
+
+// The request of a render from what the reading stored and the other controls, into an image
+// of the given size; with `fieldsRead` false the render makes its image and runs no step.
+// values.PixelScale holds the Scaling value, and the request's pixels per unit are ScaleBase
+// times it, rounded once: a render's first calculation, made whether or not every field was
+// read. Throws EOverflow "Floating point overflow" when that overflows.
+RenderRequest MakeRenderRequest(const WorkingValues& values, const ControlSettings& controls,
+                                bool fieldsRead, std::int32_t width, std::int32_t height);
+
+// ScaleBase times the Scaling value, rounded once to a double. Throws EOverflow when that
+// overflows.
+double RenderPixelScale(double scaling);
 
 // The texts the main window's creation puts into the seven fields: the working values as they
 // stand (the caller has just set WorkingParams to DefaultParams).
@@ -47,15 +72,5 @@ FieldTexts CreationFieldTexts(const WorkingValues& values);
 // The texts the Defaults command puts into the seven fields: the default a, b and c, but the
 // working Count (what the last render read), scaling "1" and offsets "0".
 FieldTexts DefaultFieldTexts(const WorkingValues& values);
-
-// Shows a conversion error to the user (the error dialog); called at most once per reading.
-using ConversionErrorReport = std::function<void(const std::string& message)>;
-
-// Reads a, b, c, Count, Scaling, Offset top, Offset left in that order, storing each value as
-// soon as it converts. The first text that does not convert is reported and ends the reading,
-// leaving the later values as they were. A decimal value too large for a double raises
-// EOverflow "Floating point overflow" from its store, which this does not catch.
-RenderInputs ReadRenderInputs(const FieldTexts& texts, const ControlSettings& settings,
-                              WorkingValues& values, const ConversionErrorReport& report);
 
 }  // namespace render

@@ -21,13 +21,8 @@ std::string TargetFileName(std::string_view fileName) {
     return target;
 }
 
-void SaveImage(SaveDialogPort& dialog, SaveDialogState& state, const gfx::Bitmap& image) {
-    if (!dialog.Execute(state)) {
-        return;
-    }
-    // Local to this write: the dialog keeps the name as the user confirmed it.
-    const std::string target = TargetFileName(state.FileName);
-    WriteFileSafely(target, [&image](ByteSink& sink) { WriteBmp(image, sink); });
+void SaveBitmapFile(std::string_view fileName, const gfx::Bitmap& image) {
+    WriteFileSafely(TargetFileName(fileName), [&image](ByteSink& sink) { WriteBmp(image, sink); });
 }
 
 }  // namespace render

@@ -10,7 +10,10 @@
 
 #include "forms/application.h"
 #include "forms/handlers.h"
-#include "render/attractor.h"
+#include "render/render.h"
+#include "render/save_image.h"
+#include "rtl/conversions.h"
+#include "rtl/exceptions.h"
 #include "resources/program_resources.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -62,6 +65,7 @@ TfrmMain::TfrmMain() {
     SetTabOrder();
     NameControls();
     BindEvents();
+    SaveDialog.Filter = "Windows Bitmap|*.bmp";
 }
 
 void TfrmMain::CreateParameterFields() {
@@ -286,43 +290,44 @@ namespace {
 // exists, even when the render failed after making it.
 class RenderEnding {
   public:
-    explicit RenderEnding(const bool& imageMade) : imageMade_(imageMade) {}
     ~RenderEnding() {
         frmMain->unsetCursor();
-        if (imageMade_) {
+        if (imageMade) {
             frmMain->Save1->setEnabled(true);
         }
     }
-    RenderEnding(const RenderEnding&) = delete;
-    RenderEnding& operator=(const RenderEnding&) = delete;
-
-  private:
-    const bool& imageMade_;
+    bool imageMade = false;
 };
-
-class SaveDialogAdapter final : public render::SaveDialogPort {
-  public:
-    bool Execute(render::SaveDialogState& state) override {
-        return forms::App().Dialogs().ExecuteSave(state.FileName, state.FilterIndex,
-                                                  render::kSaveDialogFilter);
-    }
-};
-
-void ReportConversionError(const std::string& message) {
-    forms::App().Dialogs().MessageDlgError(message);
-}
 
 }  // namespace
 
+// The reading, the request (whose pixel scale the working values keep), then the render, whose
+// image becomes the current one. A value too large to store, an overflowing pixel scale and
+// a failing step end it with their exception for the application's handler; a field that
+// does not convert has shown the error dialog and leaves a blank image.
 void RenderAttractor(bool ToFile) {
-    bool imageMade = false;
-    const RenderEnding ending(imageMade);
+    RenderEnding ending;
     frmMain->setCursor(Qt::WaitCursor);
-    const render::RenderInputs inputs = render::ReadRenderInputs(
-        frmMain->FieldTexts(), frmMain->Settings(), Working, ReportConversionError);
-    render::DrawAttractor(RenderBitmap, RenderRect, frmPaint->ClientWidth(),
-                          frmPaint->ClientHeight(), inputs, Working, imageMade);
-    if (inputs.failed) {
+    const render::ReadOutcome read =
+        render::ReadRenderInputs(frmMain->FieldTexts(), rtl::DecimalSeparator(), Working);
+    if (read.status == render::ReadOutcome::Status::TooLarge) {
+        throw rtl::EOverflow(read.message);
+    }
+    if (read.status == render::ReadOutcome::Status::NotConverted) {
+        forms::App().Dialogs().MessageDlgError(read.message);
+    }
+    const render::RenderRequest request = render::MakeRenderRequest(
+        Working, frmMain->Settings(), read.AllRead(), frmPaint->ClientWidth(),
+        frmPaint->ClientHeight());
+    Working.PixelScale = request.pixelScale;
+    render::RenderResult result = render::Render(request);
+    RenderBitmap = std::make_unique<gfx::Bitmap>(std::move(result.image));
+    RenderRect = {0, 0, RenderBitmap->Width(), RenderBitmap->Height()};
+    ending.imageMade = true;
+    if (result.failure) {
+        render::Raise(*result.failure);
+    }
+    if (!read.AllRead()) {
         return;  // a blank image: nothing shown, nothing saved
     }
     if (ToFile) {
@@ -337,6 +342,7 @@ void SaveImage() {
     if (!RenderBitmap) {
         return;  // Save is only enabled once an image exists
     }
-    SaveDialogAdapter dialog;
-    render::SaveImage(dialog, frmMain->SaveDialog, *RenderBitmap);
+    if (frmMain->SaveDialog.Execute()) {
+        render::SaveBitmapFile(frmMain->SaveDialog.FileName, *RenderBitmap);
+    }
 }

@@ -13,11 +13,11 @@
 #include "forms/edit.h"
 #include "forms/form.h"
 #include "forms/radio_group.h"
+#include "forms/save_dialog.h"
 #include "forms/shape.h"
 #include "forms/spin_edit.h"
 #include "render/params.h"
 #include "render/read_inputs.h"
-#include "render/save_image.h"
 
 class TfrmMain : public forms::Form {
     Q_OBJECT
@@ -40,7 +40,7 @@ class TfrmMain : public forms::Form {
     QLabel* Label11;
     forms::TEdit* Editleft;
     forms::TEdit* Edittop;
-    render::SaveDialogState SaveDialog;  // the Save As dialog's remembered name and type
+    forms::TSaveDialog SaveDialog;
     forms::TButton* Button4;
     forms::TButton* Button5;
     forms::TShape* ShapeFG;
@@ -91,7 +91,8 @@ class TfrmMain : public forms::Form {
 
 extern TfrmMain* frmMain;
 
-// The renderer's working values: WorkingParams, PixelScale, OffsetLeft, OffsetTop.
+// The renderer's working values: WorkingParams, PixelScale, OffsetLeft, OffsetTop. A render's
+// reading stores the field values here, and its end leaves PixelScale in pixels per unit.
 extern render::WorkingValues Working;
 
 // One render of the attractor from the main window's controls, shown in the view window or,

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "qtgfx/qimage_bitmap.h"
 #include "resources/program_resources.h"
 
 TfrmPaint* frmPaint = nullptr;
@@ -13,20 +14,6 @@ namespace {
 
 QRect ToQRect(const gfx::Rect& r) {
     return {r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
-}
-
-// The bitmap's 0x00RRGGBB words are QImage's RGB32 layout except for the unused byte, which
-// Qt wants to be 0xFF; a 0 there would make the window see-through wherever alpha counts.
-QImage OpaqueCopy(const gfx::Bitmap& bitmap, const QRect& rect) {
-    QImage image(rect.size(), QImage::Format_RGB32);
-    for (int y = 0; y < rect.height(); ++y) {
-        const std::uint32_t* source = bitmap.Row(rect.top() + y) + rect.left();
-        auto* target = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < rect.width(); ++x) {
-            target[x] = source[x] | 0xFF000000u;
-        }
-    }
-    return image;
 }
 
 }  // namespace
@@ -46,7 +33,7 @@ void TfrmPaint::FormPaint(QPainter& canvas) {
     const QRect rect =
         ToQRect(RenderRect) & QRect(0, 0, RenderBitmap->Width(), RenderBitmap->Height());
     if (!rect.isEmpty()) {
-        canvas.drawImage(rect.topLeft(), OpaqueCopy(*RenderBitmap, rect));
+        canvas.drawImage(rect.topLeft(), qtgfx::ToQImage(*RenderBitmap, rect));
     }
 }
 

@@ -2,55 +2,21 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "rtl/exceptions.h"
+#include "rtl/file_descriptor.h"
 
 namespace about {
 namespace {
 
-// Closes the descriptor on every way out; a failed close of a file only read loses nothing.
-class ReadOnlyFile {
-  public:
-    explicit ReadOnlyFile(const std::string& name)
-        // Non-blocking, so that a FIFO of that name cannot hang start-up at open.
-        : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-    ~ReadOnlyFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+// Non-blocking, so that a FIFO of that name cannot hang start-up at open.
+rtl::FileDescriptor OpenForReading(const std::string& name) {
+    return rtl::FileDescriptor(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
 
-    bool IsRegularFile() const {
-        struct stat st {};
-        return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    }
-    // The whole contents, or as much as passes `limit` when there is more; false on a read
-    // error.
-    bool ReadAll(std::string& out, std::size_t limit) const {
-        char buffer[16384];
-        while (out.size() <= limit) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n == 0) {
-                return true;
-            }
-            if (n < 0 && errno != EINTR) {
-                return false;
-            }
-            if (n > 0) {
-                out.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-        return true;
-    }
-
-  private:
-    int fd_;
-};
+bool IsRegularFile(const rtl::FileDescriptor& file) {
+    struct stat st {};
+    return file.IsOpen() && ::fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 // Length of the UTF-8 sequence that `lead` starts, 0 for a byte that cannot lead one.
 int SequenceLength(unsigned char lead) {
@@ -136,9 +102,9 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 }
 
 std::vector<std::string> LoadLicenceLines(const std::string& fileName) {
-    const ReadOnlyFile file(fileName);
+    const rtl::FileDescriptor file = OpenForReading(fileName);
     std::string bytes;
-    if (!file.IsRegularFile() || !file.ReadAll(bytes, kMemoCapacity)) {
+    if (!IsRegularFile(file) || !rtl::ReadAll(file.Get(), bytes, kMemoCapacity)) {
         throw rtl::EFOpenError(rtl::CannotOpenFileMessage(fileName));
     }
     if (bytes.size() > kMemoCapacity) {

@@ -14,7 +14,7 @@ Bitmap::Bitmap(std::int32_t width, std::int32_t height) {
 
 Colour Bitmap::Pixel(std::int64_t x, std::int64_t y) const noexcept {
     if (!Contains(x, y)) {
-        return 0;
+        return kBlack;
     }
     return ColourOf(pixels_[static_cast<std::size_t>(y) * Stride() + static_cast<std::size_t>(x)]);
 }

@@ -24,21 +24,21 @@ public:
 
     // Words per row; rows are stored top row first.
     std::size_t Stride() const noexcept { return static_cast<std::size_t>(width_); }
-    const std::uint32_t* Row(std::int32_t y) const noexcept { return pixels_.data() + y * Stride(); }
-    std::uint32_t* Row(std::int32_t y) noexcept { return pixels_.data() + y * Stride(); }
-    const std::uint32_t* Data() const noexcept { return pixels_.data(); }
-    std::uint32_t* Data() noexcept { return pixels_.data(); }
+    const PixelWord* Row(std::int32_t y) const noexcept { return pixels_.data() + y * Stride(); }
+    PixelWord* Row(std::int32_t y) noexcept { return pixels_.data() + y * Stride(); }
+    const PixelWord* Data() const noexcept { return pixels_.data(); }
+    PixelWord* Data() noexcept { return pixels_.data(); }
 
     bool Contains(std::int64_t x, std::int64_t y) const noexcept {
         return x >= 0 && y >= 0 && x < width_ && y < height_;
     }
-    // The colour at (x, y); 0 outside the image.
+    // The colour at (x, y); black outside the image.
     Colour Pixel(std::int64_t x, std::int64_t y) const noexcept;
 
 private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    std::vector<PixelWord> pixels_;
 };
 
 }  // namespace gfx

@@ -13,7 +13,7 @@ void Canvas::FillRect(const Rect& r) noexcept {
     if (left >= right || top >= bottom) {
         return;
     }
-    const std::uint32_t pixel = PixelOf(brushColour_);
+    const PixelWord pixel = PixelOf(brushColour_);
     for (std::int32_t y = top; y < bottom; ++y) {
         std::fill(b.Row(y) + left, b.Row(y) + right, pixel);
     }
@@ -28,7 +28,7 @@ void Canvas::SetPenWidth(std::int32_t width) noexcept {
 void Canvas::LineTo(std::int32_t x, std::int32_t y) noexcept {
     const Point from = penPos_;
     penPos_ = {x, y};
-    const std::uint32_t pixel = PixelOf(penColour_);
+    const PixelWord pixel = PixelOf(penColour_);
     if (penWidth_ <= 1) {
         detail::DrawThinLine(*target_, from, penPos_, pixel);
     } else {
@@ -36,9 +36,31 @@ void Canvas::LineTo(std::int32_t x, std::int32_t y) noexcept {
     }
 }
 
+void Canvas::PolyLineTo(std::span<const Point> points) noexcept {
+    for (const Point p : points) {
+        LineTo(p.x, p.y);
+    }
+}
+
 void Canvas::SetPixel(std::int32_t x, std::int32_t y, Colour c) noexcept {
     if (target_->Contains(x, y)) {
         target_->Row(y)[x] = PixelOf(c);
+    }
+}
+
+// The render's dots come here a batch at a time: one unsigned comparison per coordinate
+// clips both sides, and the image's rows are contiguous.
+void Canvas::SetPixels(std::span<const Point> points, Colour c) noexcept {
+    const PixelWord pixel = PixelOf(c);
+    const auto width = static_cast<std::uint32_t>(target_->Width());
+    const auto height = static_cast<std::uint32_t>(target_->Height());
+    PixelWord* data = target_->Data();
+    for (const Point p : points) {
+        const auto x = static_cast<std::uint32_t>(p.x);
+        const auto y = static_cast<std::uint32_t>(p.y);
+        if (x < width && y < height) {
+            data[std::size_t{y} * width + x] = pixel;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "gfx/bitmap.h"
 #include "gfx/colour.h"
@@ -49,8 +50,13 @@ public:
     // with round ends.
     void LineTo(std::int32_t x, std::int32_t y) noexcept;
 
+    // LineTo each point in turn.
+    void PolyLineTo(std::span<const Point> points) noexcept;
+
     // Pixels[x, y] := c; nothing happens outside the image.
     void SetPixel(std::int32_t x, std::int32_t y, Colour c) noexcept;
+    // SetPixel for each point.
+    void SetPixels(std::span<const Point> points, Colour c) noexcept;
     Colour GetPixel(std::int32_t x, std::int32_t y) const noexcept;
 
     Bitmap& Target() noexcept { return *target_; }

@@ -10,11 +10,11 @@
 namespace gfx::detail {
 
 // One pixel wide from a to b, b left out.
-void DrawThinLine(Bitmap& target, Point a, Point b, std::uint32_t pixel) noexcept;
+void DrawThinLine(Bitmap& target, Point a, Point b, PixelWord pixel) noexcept;
 
 // `width` (>= 2) pixels across with round ends: the pixels whose centres lie closer than
 // width / 2 to the segment, which runs along pixel corners when the width is even.
 void DrawWideLine(Bitmap& target, Point a, Point b, std::int32_t width,
-                  std::uint32_t pixel) noexcept;
+                  PixelWord pixel) noexcept;
 
 }  // namespace gfx::detail

@@ -38,8 +38,8 @@ Run MakeRun(const Bitmap& target, Point a, Point b) noexcept {
 
 // Sets `count` pixels from word `index`; `error` is the remainder of pixel k's minor
 // numerator, less 2n, so it is negative until the minor coordinate has to step.
-void Walk(std::uint32_t* data, std::int64_t index, std::int64_t count, std::int64_t error,
-          const Run& run, std::uint32_t pixel) noexcept {
+void Walk(PixelWord* data, std::int64_t index, std::int64_t count, std::int64_t error,
+          const Run& run, PixelWord pixel) noexcept {
     const std::int64_t twoM = 2 * run.m, twoN = 2 * run.n;
     for (; count > 0; --count) {
         data[index] = pixel;
@@ -84,7 +84,7 @@ void ClipMinor(const Run& r, std::int64_t& kLo, std::int64_t& kHi) noexcept {
     kHi = static_cast<std::int64_t>(std::min<Int128>(kHi, FloorDiv(2 * n * (jHi + 1) - n, twoM)));
 }
 
-void DrawClipped(Bitmap& target, const Run& r, std::uint32_t pixel) noexcept {
+void DrawClipped(Bitmap& target, const Run& r, PixelWord pixel) noexcept {
     std::int64_t kLo = 0, kHi = r.n - 1;
     ClipMajor(r, kLo, kHi);
     ClipMinor(r, kLo, kHi);
@@ -103,7 +103,7 @@ void DrawClipped(Bitmap& target, const Run& r, std::uint32_t pixel) noexcept {
 
 }  // namespace
 
-void DrawThinLine(Bitmap& target, Point a, Point b, std::uint32_t pixel) noexcept {
+void DrawThinLine(Bitmap& target, Point a, Point b, PixelWord pixel) noexcept {
     if (a == b || target.Empty()) {
         return;
     }

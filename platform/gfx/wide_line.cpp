@@ -162,7 +162,7 @@ void Join(Span<Int>& row, Span<Int> piece) noexcept {
 }
 
 template <class Int>
-void Fill(Bitmap& target, Point a, Point b, std::int32_t width, std::uint32_t pixel) noexcept {
+void Fill(Bitmap& target, Point a, Point b, std::int32_t width, PixelWord pixel) noexcept {
     const Capsule<Int> c = MakeCapsule<Int>(a, b, width, target.Width());
     // A line passing left or right of the image has no row to draw.
     if (std::max(c.ax, c.bx) + width <= 0 || std::min(c.ax, c.bx) - width >= 2 * (c.columns - 1)) {
@@ -182,7 +182,7 @@ void Fill(Bitmap& target, Point a, Point b, std::int32_t width, std::uint32_t pi
             band.NextRow();
         }
         if (row.lo <= row.hi) {
-            std::uint32_t* line = target.Row(static_cast<std::int32_t>(y));
+            PixelWord* line = target.Row(static_cast<std::int32_t>(y));
             std::fill(line + static_cast<std::ptrdiff_t>(row.lo),
                       line + static_cast<std::ptrdiff_t>(row.hi) + 1, pixel);
         }
@@ -197,7 +197,7 @@ constexpr std::int32_t kFastWidth = 1 << 12;
 }  // namespace
 
 void DrawWideLine(Bitmap& target, Point a, Point b, std::int32_t width,
-                  std::uint32_t pixel) noexcept {
+                  PixelWord pixel) noexcept {
     if (target.Empty()) {
         return;
     }

@@ -126,9 +126,9 @@ bool ReadDigitRun(Scanner& scanner, Mantissa& mantissa, bool afterSeparator) {
 }
 
 // The mantissa: digits, separator, digits, where only one of the three parts is needed.
-bool ReadMantissa(Scanner& scanner, Mantissa& mantissa) {
+bool ReadMantissa(Scanner& scanner, Mantissa& mantissa, char decimalSeparator) {
     const bool integerDigits = ReadDigitRun(scanner, mantissa, false);
-    const bool separator = scanner.Accept(gDecimalSeparator);
+    const bool separator = scanner.Accept(decimalSeparator);
     if (separator) {
         ReadDigitRun(scanner, mantissa, true);
     }
@@ -176,7 +176,7 @@ long double ScaleByPowerOfTen(long double digits, std::int64_t power) {
     return digits;
 }
 
-bool TryStrToFloat(std::string_view text, long double& value) {
+bool TryStrToFloat(std::string_view text, char decimalSeparator, long double& value) {
     Scanner scanner(text);
     scanner.SkipBlanks();
     const bool negative = scanner.Accept('-');
@@ -185,7 +185,7 @@ bool TryStrToFloat(std::string_view text, long double& value) {
     }
     Mantissa mantissa;
     int exponent = 0;
-    if (!ReadMantissa(scanner, mantissa) || !ReadExponent(scanner, exponent)) {
+    if (!ReadMantissa(scanner, mantissa, decimalSeparator) || !ReadExponent(scanner, exponent)) {
         return false;
     }
     scanner.SkipBlanks();
@@ -350,8 +350,12 @@ char LocaleDecimalSeparator() noexcept {
 }
 
 long double StrToFloat(std::string_view text) {
+    return StrToFloat(text, gDecimalSeparator);
+}
+
+long double StrToFloat(std::string_view text, char decimalSeparator) {
     long double value = 0.0L;
-    if (!TryStrToFloat(text, value)) {
+    if (!TryStrToFloat(text, decimalSeparator, value)) {
         throw EConvertError(ConvertErrorMessage(text, "floating point value"));
     }
     return value;

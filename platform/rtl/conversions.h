@@ -26,6 +26,8 @@ char LocaleDecimalSeparator() noexcept;
 // Decimal text to an extended value. Throws EConvertError
 // "'<text>' is not a valid floating point value".
 long double StrToFloat(std::string_view text);
+// The same with the given separator in place of the current one.
+long double StrToFloat(std::string_view text, char decimalSeparator);
 
 // Integer text (decimal, or hexadecimal with "$", "x", "X", "0x", "0X") to a 32-bit value.
 // Throws EConvertError "'<text>' is not a valid integer value".

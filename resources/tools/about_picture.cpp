@@ -1,5 +1,6 @@
 #include "attractor_trace.h"
 #include "pictures.h"
+#include "qtgfx/qimage_bitmap.h"
 
 namespace pictures {
 
@@ -15,7 +16,7 @@ QImage AboutPicture() {
     // Single dots on black, flipped exactly: the picture keeps its two colours, and the
     // bottom-left pixel, which the About window takes as the transparent colour, stays black.
     const auto green = [](double) { return gfx::RGB(0, 255, 0); };
-    return ToQImage(TraceAttractor(trace, green, 1)).mirrored(false, true);
+    return qtgfx::ToQImage(TraceAttractor(trace, green, 1)).mirrored(false, true);
 }
 
 }  // namespace pictures

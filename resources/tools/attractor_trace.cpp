@@ -1,40 +1,37 @@
 #include "attractor_trace.h"
 
-#include "gfx/canvas.h"
-#include "render/attractor.h"
-#include "render/params.h"
+#include <stdexcept>
+
+#include "render/render.h"
 
 namespace pictures {
 
 gfx::Bitmap TraceAttractor(const Trace& trace, const ColourRamp& ramp, int pieces) {
-    gfx::Bitmap bitmap(trace.width, trace.height);
-    gfx::Canvas canvas(bitmap);
-    canvas.SetBrushColour(trace.background);
-    canvas.FillRect({0, 0, trace.width, trace.height});
-    canvas.SetPenWidth(trace.penWidth);
-
-    render::StepSetup setup;
-    setup.params = render::DefaultParams;
-    setup.pixelScale = trace.pixelScale;
-    setup.halfWidth = trace.width / 2;
-    setup.halfHeight = trace.height / 2;
-    setup.offsetLeft = trace.offsetLeft;
-    setup.offsetTop = trace.offsetTop;
-    setup.plane = static_cast<std::int32_t>(trace.plane);
-    setup.dots = trace.dots;
-    render::AttractorRun run(setup, canvas);
-    for (int piece = 0; piece < pieces; ++piece) {
-        canvas.SetPenColour(ramp(static_cast<double>(piece) / pieces));
-        run.RunUntil(static_cast<std::int32_t>(std::int64_t{trace.steps} * (piece + 1) / pieces));
+    if (pieces < 1 || trace.steps % pieces != 0) {
+        throw std::invalid_argument("a trace's steps must divide into its pieces");
     }
-    return bitmap;
-}
-
-QImage ToQImage(const gfx::Bitmap& bitmap) {
-    const QImage view(reinterpret_cast<const uchar*>(bitmap.Data()), bitmap.Width(),
-                      bitmap.Height(), static_cast<qsizetype>(bitmap.Stride() * 4),
-                      QImage::Format_RGB32);
-    return view.copy();
+    render::RenderRequest request;
+    request.params = render::DefaultParams;
+    request.params.Count = trace.steps;
+    request.pixelScale = trace.pixelScale;
+    request.offsetLeft = trace.offsetLeft;
+    request.offsetTop = trace.offsetTop;
+    request.plane = trace.plane;
+    request.type = trace.dots ? render::DrawType::Dots : render::DrawType::Line;
+    request.thickness = trace.penWidth;
+    request.background = trace.background;
+    request.width = trace.width;
+    request.height = trace.height;
+    // Each piece is one chunk of steps, drawn in the ramp's colour for its start.
+    request.chunkSteps = trace.steps / pieces;
+    request.penColour = [&](std::int32_t firstStep) {
+        return ramp(static_cast<double>(firstStep / request.chunkSteps) / pieces);
+    };
+    render::RenderResult result = render::Render(request);
+    if (result.failure) {
+        render::Raise(*result.failure);
+    }
+    return std::move(result.image);
 }
 
 }  // namespace pictures

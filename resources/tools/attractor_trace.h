@@ -1,15 +1,13 @@
 // The attractor drawn by the program's own render core into an off-screen image, with the
-// colour changing along the trajectory, and its conversion to a QImage.
+// colour changing along the trajectory.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-#include <QImage>
-
 #include "gfx/bitmap.h"
 #include "gfx/colour.h"
-#include "render/read_inputs.h"
+#include "render/render.h"
 
 namespace pictures {
 
@@ -30,10 +28,8 @@ struct Trace {
 using ColourRamp = std::function<gfx::Colour(double progress)>;
 
 // The default equations integrated from the usual start point; the trajectory is drawn in
-// `pieces` runs, each in the ramp's colour for its start.
+// `pieces` runs of equal length (steps must divide into them), each in the ramp's colour for
+// its start.
 gfx::Bitmap TraceAttractor(const Trace& trace, const ColourRamp& ramp, int pieces);
-
-// A copy of the image as QImage::Format_RGB32, which has the same pixel words.
-QImage ToQImage(const gfx::Bitmap& bitmap);
 
 }  // namespace pictures

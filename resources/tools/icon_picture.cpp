@@ -2,6 +2,7 @@
 
 #include "attractor_trace.h"
 #include "pictures.h"
+#include "qtgfx/qimage_bitmap.h"
 
 namespace pictures {
 namespace {
@@ -39,7 +40,7 @@ QImage ButterflyMask(int size, double stroke, double eyeRadius, std::int32_t ste
     trace.penWidth = static_cast<std::int32_t>(stroke * kOversample + 0.5);
     trace.steps = steps;
     const auto white = [](double) { return gfx::kWhite; };
-    QImage big = ToQImage(TraceAttractor(trace, white, 1)).mirrored(false, true);
+    QImage big = qtgfx::ToQImage(TraceAttractor(trace, white, 1)).mirrored(false, true);
     if (eyeRadius > 0) {
         ClearEyes(big, trace, eyeRadius * kOversample);
     }

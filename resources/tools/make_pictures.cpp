@@ -11,6 +11,8 @@
 #include <QSaveFile>
 
 #include "jpeg/jpeg_encode.h"
+#include "qtgfx/qimage_bitmap.h"
+#include "render/bmp_writer.h"
 #include "pictures.h"
 
 namespace {
@@ -39,6 +41,14 @@ QByteArray Jpeg(const QImage& image) {
                       static_cast<qsizetype>(data.size()));
 }
 
+// The About picture is a 24-bit bitmap, written by the program's own bitmap writer.
+QByteArray Bmp24(const QImage& image) {
+    const std::vector<std::uint8_t> data =
+        render::EncodeBmp(qtgfx::ToBitmap(image), render::BmpDepth::Bits24);
+    return QByteArray(reinterpret_cast<const char*>(data.data()),
+                      static_cast<qsizetype>(data.size()));
+}
+
 // Replaces the file only when every byte was written.
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -61,7 +71,7 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const std::vector<std::pair<const char*, Encoder>> files = {
         {"splash.jpg", [] { return Jpeg(pictures::SplashPicture()); }},
-        {"about.bmp", [] { return pictures::Bmp24Bytes(pictures::AboutPicture()); }},
+        {"about.bmp", [] { return Bmp24(pictures::AboutPicture()); }},
         {"icon-16.png", [] { return Png(pictures::IconPicture(16)); }},
         {"icon-32.png", [] { return Png(pictures::IconPicture(32)); }},
         {"icon-48.png", [] { return Png(pictures::IconPicture(48)); }},

@@ -21,7 +21,4 @@ QImage MenuSavePicture();
 QImage MenuRenderPicture();
 QImage MenuRenderToFilePicture();
 
-// A 24-bit, uncompressed, bottom-up Windows bitmap of an opaque image.
-QByteArray Bmp24Bytes(const QImage& image);
-
 }  // namespace pictures

@@ -7,6 +7,7 @@
 
 #include "attractor_trace.h"
 #include "pictures.h"
+#include "qtgfx/qimage_bitmap.h"
 
 namespace pictures {
 namespace {
@@ -33,7 +34,7 @@ QImage AttractorLayer() {
     trace.penWidth = kOversample;
     trace.steps = 6000;
     // The x-z plane has z growing downwards; the butterfly stands on its tail when flipped.
-    const QImage big = ToQImage(TraceAttractor(trace, RampColour, 48)).mirrored(false, true);
+    const QImage big = qtgfx::ToQImage(TraceAttractor(trace, RampColour, 48)).mirrored(false, true);
     return big.scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -1,4 +1,4 @@
-#include "render/attractor.h"
+#include "render/render.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 
 #include "bitmap_checks.h"
 #include "mpfr_reference.h"
+#include "render/read_inputs.h"
+#include "render/trajectory.h"
 #include "rtl/exceptions.h"
 
 namespace {
@@ -37,32 +39,20 @@ struct Scene {
     bool failed = false;
 };
 
-struct Rendered {
-    std::unique_ptr<gfx::Bitmap> image;
-    gfx::Rect rect;
-    bool imageMade = false;
-};
-
-void Draw(const Scene& s, Rendered& out, render::WorkingValues& values) {
-    render::RenderInputs inputs;
-    inputs.foreground = s.foreground;
-    inputs.background = s.background;
-    inputs.plane = s.plane;
-    inputs.dots = s.dots;
-    inputs.thickness = s.thickness;
-    inputs.failed = s.failed;
-    render::DrawAttractor(out.image, out.rect, 640, 480, inputs, values, out.imageMade);
+// The request the main window makes of these settings, into its 640 x 480 view.
+render::RenderRequest RequestOf(const Scene& s) {
+    const render::WorkingValues values{s.params, s.scaling, s.offsetLeft, s.offsetTop};
+    const render::ControlSettings controls{s.foreground, s.background, s.plane, s.dots ? 0 : 1,
+                                           s.thickness};
+    return render::MakeRenderRequest(values, controls, !s.failed, 640, 480);
 }
 
-render::WorkingValues ValuesOf(const Scene& s) {
-    return {s.params, s.scaling, s.offsetLeft, s.offsetTop};
+render::RenderResult RenderScene(const Scene& s) {
+    return render::Render(RequestOf(s));
 }
 
-std::unique_ptr<gfx::Bitmap> Render(const Scene& s) {
-    Rendered out;
-    auto values = ValuesOf(s);
-    Draw(s, out, values);
-    return std::move(out.image);
+gfx::Bitmap Render(const Scene& s) {
+    return RenderScene(s).image;
 }
 
 // --- the step itself -------------------------------------------------------------------------
@@ -160,7 +150,7 @@ TEST(ScaledPixel, MagnitudeOf2To63IsAnInvalidOperation) {
 
 // --- whole renders ----------------------------------------------------------------------------
 
-TEST(DrawAttractor, FirstDrawnPointLiesWhereEachPlanePutsIt) {
+TEST(Render, FirstDrawnPointLiesWhereEachPlanePutsIt) {
     struct Case {
         std::int32_t plane;
         gfx::Point expected;
@@ -171,14 +161,14 @@ TEST(DrawAttractor, FirstDrawnPointLiesWhereEachPlanePutsIt) {
         s.params.Count = 102;
         s.plane = c.plane;
         const auto image = Render(s);
-        const auto lit = PixelsNotOf(*image, gfx::kBlack);
+        const auto lit = PixelsNotOf(image, gfx::kBlack);
         ASSERT_EQ(lit.size(), 1u);
         EXPECT_EQ(lit[0], c.expected);
-        EXPECT_EQ(image->Pixel(c.expected.x, c.expected.y), gfx::kWhite);
+        EXPECT_EQ(image.Pixel(c.expected.x, c.expected.y), gfx::kWhite);
     }
 }
 
-TEST(DrawAttractor, TransientAndCountsWithoutStepsDrawNothing) {
+TEST(Render, TransientAndCountsWithoutStepsDrawNothing) {
     for (std::int32_t count : {std::numeric_limits<std::int32_t>::min(), -5, 0, 1, 101}) {
         for (bool dots : {true, false}) {
             SCOPED_TRACE(testing::Message() << count << (dots ? " dots" : " line"));
@@ -187,41 +177,41 @@ TEST(DrawAttractor, TransientAndCountsWithoutStepsDrawNothing) {
             s.dots = dots;
             s.background = gfx::RGB(10, 20, 30);
             const auto image = Render(s);
-            EXPECT_TRUE(PixelsNotOf(*image, s.background).empty());
+            EXPECT_TRUE(PixelsNotOf(image, s.background).empty());
         }
     }
 }
 
-TEST(DrawAttractor, LineModeStartsAtTheFirstDrawnStep) {
+TEST(Render, LineModeStartsAtTheFirstDrawnStep) {
     Scene s;
     s.dots = false;
     s.params.Count = 102;  // a zero-length one-pixel line leaves no mark
-    EXPECT_TRUE(PixelsNotOf(*Render(s), gfx::kBlack).empty());
+    EXPECT_TRUE(PixelsNotOf(Render(s), gfx::kBlack).empty());
     s.params.Count = 103;  // from step 101's point towards step 102's, end left out
-    const auto lit = PixelsNotOf(*Render(s), gfx::kBlack);
+    const auto lit = PixelsNotOf(Render(s), gfx::kBlack);
     ASSERT_FALSE(lit.empty());
     EXPECT_EQ(std::count(lit.begin(), lit.end(), gfx::Point{245, 114}), 1);
 }
 
-TEST(DrawAttractor, DefaultRenderDrawsWithinTheImageAndDiffersFromBackground) {
+TEST(Render, DefaultRenderDrawsWithinTheImageAndDiffersFromBackground) {
     const Scene s;
     const auto image = Render(s);
-    const auto lit = PixelsNotOf(*image, gfx::kBlack);
+    const auto lit = PixelsNotOf(image, gfx::kBlack);
     EXPECT_GT(lit.size(), 1000u);
     EXPECT_LE(lit.size(), 9899u);  // at most one pixel per drawn step
 }
 
-TEST(DrawAttractor, ScalingZeroPutsEveryPointOnTheCentrePlusOffsets) {
+TEST(Render, ScalingZeroPutsEveryPointOnTheCentrePlusOffsets) {
     Scene s;
     s.scaling = 0.0;
     s.offsetLeft = -20;
     s.offsetTop = 7;
-    const auto lit = PixelsNotOf(*Render(s), gfx::kBlack);
+    const auto lit = PixelsNotOf(Render(s), gfx::kBlack);
     ASSERT_EQ(lit.size(), 1u);
     EXPECT_EQ(lit[0], (gfx::Point{300, 247}));
 }
 
-TEST(DrawAttractor, NegativeScalingMirrorsThroughTheCentre) {
+TEST(Render, NegativeScalingMirrorsThroughTheCentre) {
     Scene s;
     const auto upright = Render(s);
     s.scaling = -1.0;
@@ -229,14 +219,14 @@ TEST(DrawAttractor, NegativeScalingMirrorsThroughTheCentre) {
     int compared = 0;
     for (std::int32_t y = 1; y < 480; ++y) {
         for (std::int32_t x = 1; x < 640; ++x) {
-            ASSERT_EQ(upright->Pixel(x, y), mirrored->Pixel(640 - x, 480 - y)) << x << "," << y;
-            compared += upright->Pixel(x, y) != gfx::kBlack;
+            ASSERT_EQ(upright.Pixel(x, y), mirrored.Pixel(640 - x, 480 - y)) << x << "," << y;
+            compared += upright.Pixel(x, y) != gfx::kBlack;
         }
     }
     EXPECT_GT(compared, 1000);
 }
 
-TEST(DrawAttractor, OffsetsThatMoveEverythingOutLeaveTheBackground) {
+TEST(Render, OffsetsThatMoveEverythingOutLeaveTheBackground) {
     const std::int32_t offsets[][2] = {{2000, 0}, {0, -2000}, {-700, 500}};
     for (const auto& o : offsets) {
         for (bool dots : {true, false}) {
@@ -246,20 +236,20 @@ TEST(DrawAttractor, OffsetsThatMoveEverythingOutLeaveTheBackground) {
             s.offsetTop = o[1];
             s.dots = dots;
             s.thickness = 3;
-            EXPECT_TRUE(PixelsNotOf(*Render(s), gfx::kBlack).empty());
+            EXPECT_TRUE(PixelsNotOf(Render(s), gfx::kBlack).empty());
         }
     }
 }
 
-TEST(DrawAttractor, PixelSumsWrapAround32Bits) {
+TEST(Render, PixelSumsWrapAround32Bits) {
     // Offsets at the 32-bit limits: the sums wrap, so the dots land at the far ends of the
     // coordinate range (off the image), while lines between points wrapped past the limit and
     // points that were not cross the whole image.
     Scene s;
     s.offsetTop = std::numeric_limits<std::int32_t>::min();
-    EXPECT_TRUE(PixelsNotOf(*Render(s), gfx::kBlack).empty());
+    EXPECT_TRUE(PixelsNotOf(Render(s), gfx::kBlack).empty());
     s.dots = false;
-    EXPECT_FALSE(PixelsNotOf(*Render(s), gfx::kBlack).empty());
+    EXPECT_FALSE(PixelsNotOf(Render(s), gfx::kBlack).empty());
 
     // A scaling that puts step 101's px just below 2^31 and an offset that carries the sum
     // past 2^32, back into the image.
@@ -280,156 +270,225 @@ TEST(DrawAttractor, PixelSumsWrapAround32Bits) {
     ASSERT_GE(wrapped, 0);
     ASSERT_LT(wrapped, 640);
     one.offsetTop = static_cast<std::int32_t>(100u - 240u - static_cast<std::uint32_t>(py));
-    const auto lit = PixelsNotOf(*Render(one), gfx::kBlack);
+    const auto lit = PixelsNotOf(Render(one), gfx::kBlack);
     ASSERT_EQ(lit.size(), 1u);
     EXPECT_EQ(lit[0], (gfx::Point{wrapped, 100}));
 }
 
-TEST(DrawAttractor, NegativeThicknessDrawsOnePixelLinesAndDotsIgnoreThickness) {
+TEST(Render, NegativeThicknessDrawsOnePixelLinesAndDotsIgnoreThickness) {
     Scene s;
     s.dots = false;
     s.params.Count = 3000;
     const auto thin = Render(s);
     s.thickness = -4;
-    EXPECT_TRUE(SamePixels(*thin, *Render(s)));
+    EXPECT_TRUE(SamePixels(thin, Render(s)));
     s.thickness = 0;
-    EXPECT_TRUE(SamePixels(*thin, *Render(s)));
+    EXPECT_TRUE(SamePixels(thin, Render(s)));
     s.thickness = 3;
-    EXPECT_GT(PixelsNotOf(*Render(s), gfx::kBlack).size(), PixelsNotOf(*thin, gfx::kBlack).size());
+    EXPECT_GT(PixelsNotOf(Render(s), gfx::kBlack).size(), PixelsNotOf(thin, gfx::kBlack).size());
 
     Scene dots;
     const auto single = Render(dots);
     dots.thickness = 6;
-    EXPECT_TRUE(SamePixels(*single, *Render(dots)));
+    EXPECT_TRUE(SamePixels(single, Render(dots)));
 }
 
-TEST(DrawAttractor, PlaneWithoutAPositionDrawsNothing) {
+TEST(Render, PlaneWithoutAPositionDrawsNothing) {
     for (std::int32_t plane : {-1, 3, 1000}) {
         Scene s;
         s.plane = plane;
         s.dots = plane % 2 == 0;
-        EXPECT_TRUE(PixelsNotOf(*Render(s), gfx::kBlack).empty()) << plane;
+        EXPECT_TRUE(PixelsNotOf(Render(s), gfx::kBlack).empty()) << plane;
     }
 }
 
-TEST(DrawAttractor, DivergingTrajectoryFailsInStepNineLeavingTheBackground) {
+TEST(Render, DivergingTrajectoryFailsInStepNineLeavingTheBackground) {
     for (std::int32_t plane : {0, 1, 2, 7}) {
         SCOPED_TRACE(plane);
         Scene s;
         s.params.a = 1000.0;
         s.plane = plane;
         s.background = gfx::RGB(1, 2, 3);
-        Rendered out;
-        auto values = ValuesOf(s);
-        EXPECT_THROW(Draw(s, out, values), rtl::EInvalidOp);
-        ASSERT_TRUE(out.imageMade);
-        EXPECT_TRUE(PixelsNotOf(*out.image, s.background).empty());
-
-        gfx::Bitmap scratch(640, 480);
-        gfx::Canvas canvas(scratch);
-        render::StepSetup setup{s.params, 10.0, 320, 240, 0, 0, plane, true};
-        render::AttractorRun run(setup, canvas);
-        EXPECT_THROW(run.RunUntil(10000), rtl::EInvalidOp);
-        EXPECT_EQ(run.StepIndex(), 9);
+        const render::RenderResult result = RenderScene(s);
+        EXPECT_EQ(result.status, render::RenderResult::Status::Failed);
+        ASSERT_TRUE(result.failure);
+        EXPECT_EQ(result.failure->kind, render::RenderFailure::Kind::InvalidOp);
+        EXPECT_EQ(result.failure->message, "Invalid floating point operation");
+        EXPECT_EQ(result.failure->step, 9);
+        EXPECT_EQ(result.stepsRun, 9);
+        EXPECT_EQ(result.stepsDrawn, 0);
+        EXPECT_TRUE(PixelsNotOf(result.image, s.background).empty());
+        EXPECT_THROW(render::Raise(*result.failure), rtl::EInvalidOp);
     }
 }
 
-TEST(DrawAttractor, ScalingZeroTurnsDivergenceIntoOverflow) {
+TEST(Render, ScalingZeroTurnsDivergenceIntoOverflow) {
     Scene s;
     s.params.a = 1000.0;
     s.scaling = 0.0;
-    Rendered out;
-    auto values = ValuesOf(s);
-    EXPECT_THROW(Draw(s, out, values), rtl::EOverflow);
+    const render::RenderResult result = RenderScene(s);
+    ASSERT_TRUE(result.failure);
+    EXPECT_EQ(result.failure->kind, render::RenderFailure::Kind::Overflow);
+    EXPECT_EQ(result.failure->message, "Floating point overflow");
+    EXPECT_THROW(render::Raise(*result.failure), rtl::EOverflow);
 }
 
-TEST(DrawAttractor, FailureAfterTheTransientKeepsEverythingDrawnBeforeIt) {
+TEST(Render, FailureAfterTheTransientKeepsEverythingDrawnBeforeIt) {
     for (bool dots : {true, false}) {
         SCOPED_TRACE(dots ? "dots" : "line");
         Scene s;
         s.params.b = 79.785;  // diverges a few hundred steps in
-        s.scaling = 0.1;      // small enough to keep the early steps on the image
+        s.params.Count = 100000;
+        s.scaling = 0.1;  // small enough to keep the early steps on the image
         s.dots = dots;
-        gfx::Bitmap partial(640, 480);
-        gfx::Canvas canvas(partial);
-        canvas.SetPenColour(gfx::kWhite);
-        const double pixelScale = static_cast<double>(10.0L * s.scaling);
-        render::StepSetup setup{s.params, pixelScale, 320, 240, 0, 0, 0, dots};
-        render::AttractorRun run(setup, canvas);
-        EXPECT_THROW(run.RunUntil(100000), rtl::EInvalidOp);
-        const std::int32_t failedAt = run.StepIndex();
+        const render::RenderResult partial = RenderScene(s);
+        ASSERT_TRUE(partial.failure);
+        EXPECT_EQ(partial.failure->kind, render::RenderFailure::Kind::InvalidOp);
+        const std::int32_t failedAt = partial.failure->step;
         ASSERT_GT(failedAt, render::TransientSteps);
+        EXPECT_EQ(partial.stepsRun, failedAt);
+        EXPECT_EQ(partial.stepsDrawn, failedAt - render::TransientSteps);
 
         s.params.Count = failedAt;  // the same steps, completing
-        const auto complete = Render(s);
-        EXPECT_TRUE(SamePixels(partial, *complete));
-        EXPECT_FALSE(PixelsNotOf(partial, gfx::kBlack).empty());
+        const render::RenderResult complete = RenderScene(s);
+        EXPECT_EQ(complete.status, render::RenderResult::Status::Completed);
+        EXPECT_TRUE(SamePixels(partial.image, complete.image));
+        EXPECT_FALSE(PixelsNotOf(partial.image, gfx::kBlack).empty());
+        EXPECT_EQ(partial.lastPoint, complete.lastPoint);
     }
 }
 
-TEST(AttractorRun, RunningInPiecesGivesTheSameImage) {
+TEST(Render, ChunksDrawWhatOneRunDrawsAndTheWatcherSeesEachChunk) {
     for (bool dots : {true, false}) {
-        const Scene s{.params = {10.0, 28.0, kFieldC, 5000}, .dots = dots};
-        const auto whole = Render(s);
-        gfx::Bitmap pieces(640, 480);
-        gfx::Canvas canvas(pieces);
-        canvas.SetPenColour(gfx::kWhite);
-        render::AttractorRun run({s.params, 10.0, 320, 240, 0, 0, 0, dots}, canvas);
-        for (std::int32_t end : {1, 100, 101, 102, 1023, 1024, 1025, 3000, 5000}) {
-            run.RunUntil(end);
-            EXPECT_EQ(run.StepIndex(), end);
+        const Scene s{
+            .params = {10.0, 28.0, kFieldC, 5000}, .dots = dots, .thickness = dots ? 1 : 2};
+        const gfx::Bitmap whole = Render(s);
+        for (std::int32_t chunk : {1, 100, 101, 1023, 1024, 1025, 3000, 5000, 9000}) {
+            SCOPED_TRACE(testing::Message() << (dots ? "dots" : "line") << ", chunks of " << chunk);
+            render::RenderRequest request = RequestOf(s);
+            request.chunkSteps = chunk;
+            std::vector<std::int64_t> seen;
+            request.watcher = [&](std::int64_t done, std::int64_t total) {
+                EXPECT_EQ(total, 5000);
+                seen.push_back(done);
+                return true;
+            };
+            const render::RenderResult result = render::Render(request);
+            EXPECT_EQ(result.status, render::RenderResult::Status::Completed);
+            EXPECT_TRUE(SamePixels(whole, result.image));
+            ASSERT_EQ(seen.size(), static_cast<std::size_t>((5000 + chunk - 1) / chunk));
+            EXPECT_EQ(seen.front(), std::min(chunk, 5000));
+            EXPECT_EQ(seen.back(), 5000);
         }
-        EXPECT_TRUE(SamePixels(*whole, pieces)) << (dots ? "dots" : "line");
     }
 }
 
-TEST(DrawAttractor, ConversionFailureGivesANewBackgroundImageAndNoSteps) {
+TEST(Render, AWatcherThatSaysStopEndsItAtThatChunk) {
+    render::RenderRequest request = RequestOf(Scene{});
+    request.chunkSteps = 1000;
+    int calls = 0;
+    request.watcher = [&](std::int64_t, std::int64_t) { return ++calls < 3; };
+    const render::RenderResult result = render::Render(request);
+    EXPECT_EQ(result.status, render::RenderResult::Status::Interrupted);
+    EXPECT_FALSE(result.failure);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(result.stepsRun, 3000);
+
+    Scene first3000;
+    first3000.params.Count = 3000;
+    EXPECT_TRUE(SamePixels(result.image, Render(first3000)));
+}
+
+TEST(Render, PenColourChangesBetweenChunks) {
+    Scene s;
+    s.params.Count = 2101;  // 2000 drawn steps: the first thousand red, the rest green
+    render::RenderRequest request = RequestOf(s);
+    request.chunkSteps = 1101;
+    std::vector<std::int32_t> asked;
+    request.penColour = [&](std::int32_t firstStep) {
+        asked.push_back(firstStep);
+        return firstStep == 0 ? gfx::RGB(255, 0, 0) : gfx::RGB(0, 255, 0);
+    };
+    const gfx::Bitmap image = render::Render(request).image;
+    EXPECT_EQ(asked, (std::vector<std::int32_t>{0, 1101}));
+
+    // Each colour covers exactly the pixels of its steps drawn last.
+    Scene firstPart = s;
+    firstPart.params.Count = 1101;
+    const gfx::Bitmap red = Render(firstPart);
+    const gfx::Bitmap all = Render(s);
+    std::size_t reds = 0;
+    std::size_t greens = 0;
+    for (std::int32_t y = 0; y < 480; ++y) {
+        for (std::int32_t x = 0; x < 640; ++x) {
+            const gfx::Colour c = image.Pixel(x, y);
+            ASSERT_EQ(c == gfx::kBlack, all.Pixel(x, y) == gfx::kBlack) << x << "," << y;
+            reds += c == gfx::RGB(255, 0, 0);
+            greens += c == gfx::RGB(0, 255, 0);
+            if (c == gfx::RGB(255, 0, 0)) {
+                ASSERT_EQ(red.Pixel(x, y), gfx::kWhite) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(reds, 100u);
+    EXPECT_GT(greens, 100u);
+}
+
+TEST(Render, ConversionFailureGivesANewBackgroundImageAndNoSteps) {
     Scene s;
     s.failed = true;
     s.background = gfx::RGB(200, 100, 50);
-    Rendered out;
-    auto values = ValuesOf(s);
-    Draw(s, out, values);
-    ASSERT_TRUE(out.imageMade);
-    EXPECT_EQ(out.rect, (gfx::Rect{0, 0, 640, 480}));
-    EXPECT_TRUE(PixelsNotOf(*out.image, s.background).empty());
+    const render::RenderResult result = RenderScene(s);
+    EXPECT_EQ(result.status, render::RenderResult::Status::Completed);
+    EXPECT_EQ(result.image.Width(), 640);
+    EXPECT_EQ(result.image.Height(), 480);
+    EXPECT_EQ(result.stepsRun, 0);
+    EXPECT_TRUE(PixelsNotOf(result.image, s.background).empty());
 }
 
-TEST(DrawAttractor, ScaleOverflowHappensBeforeTheImageIsMade) {
+TEST(Render, DrawsCountLessTheTransientSteps) {
+    for (std::int32_t count : {-3, 0, 101, 102, 10000}) {
+        Scene s;
+        s.params.Count = count;
+        const render::RenderResult result = RenderScene(s);
+        EXPECT_EQ(result.stepsRun, std::max(count, 0)) << count;
+        EXPECT_EQ(result.stepsDrawn, std::max(count - 101, 0)) << count;
+    }
+}
+
+TEST(MakeRenderRequest, ScaleOverflowIsTheFirstFailureOfARender) {
     Scene s;
     s.scaling = 1e308;
-    Rendered out;
-    auto previous = std::make_unique<gfx::Bitmap>(3, 3);
-    const gfx::Bitmap* kept = previous.get();
-    out.image = std::move(previous);
-    auto values = ValuesOf(s);
-    EXPECT_THROW(Draw(s, out, values), rtl::EOverflow);
-    EXPECT_FALSE(out.imageMade);
-    EXPECT_EQ(out.image.get(), kept);
+    try {
+        RequestOf(s);
+        FAIL() << "no failure";
+    } catch (const rtl::EOverflow& e) {
+        EXPECT_STREQ(e.what(), "Floating point overflow");
+    }
+    s.failed = true;  // made whether or not the fields were read
+    EXPECT_THROW(RequestOf(s), rtl::EOverflow);
 }
 
-TEST(DrawAttractor, PixelScaleIsTenTimesTheScalingValue) {
+TEST(MakeRenderRequest, PixelScaleIsTenTimesTheScalingValue) {
     Scene s;
     s.scaling = 0.7;
-    Rendered out;
-    auto values = ValuesOf(s);
-    Draw(s, out, values);
-    EXPECT_EQ(values.PixelScale, static_cast<double>(10.0L * 0.7L));
+    EXPECT_EQ(RequestOf(s).pixelScale, static_cast<double>(10.0L * 0.7L));
 }
 
-TEST(AttractorRun, FollowsTheSameTrajectoryAsSingleSteps) {
-    gfx::Bitmap image(64, 48);
-    gfx::Canvas canvas(image);
-    render::AttractorRun run({kFieldParams, 10.0, 32, 24, 0, 0, 0, true}, canvas);
-    unsigned steps = 0;
+TEST(Render, FollowsTheSameTrajectoryAsSingleSteps) {
     Point3 stepped = render::StartPoint;
-    for (std::int32_t end : {1, 2, 1500, 4000}) {
-        run.RunUntil(end);
-        while (static_cast<std::int32_t>(steps) < end) {
+    std::int32_t steps = 0;
+    for (std::int32_t count : {1, 2, 1500, 4000}) {
+        while (steps < count) {
             stepped = render::EulerStep(stepped, kFieldParams);
             ++steps;
         }
-        EXPECT_EQ(run.CurrentPoint(), stepped) << end;
+        render::RenderRequest request;
+        request.params = kFieldParams;
+        request.params.Count = count;
+        request.width = 64;
+        request.height = 48;
+        EXPECT_EQ(render::Render(request).lastPoint, stepped) << count;
     }
 }
 

@@ -136,8 +136,8 @@ TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
         {{"--plane=X-Z"}, [](CliOptions& o) { o.settings.plane = 2; }},
         {{"--type", "line"}, [](CliOptions& o) { o.settings.type = 1; }},
         {{"--thickness", "abc"}, [](CliOptions& o) { o.settings.thickness = "abc"; }},
-        {{"--fg", "#FF8000"}, [](CliOptions& o) { o.settings.foreground = 0x0080FF; }},
-        {{"--bg=#102030"}, [](CliOptions& o) { o.settings.background = 0x302010; }},
+        {{"--fg", "#FF8000"}, [](CliOptions& o) { o.settings.foreground = gfx::Colour{0x0080FF}; }},
+        {{"--bg=#102030"}, [](CliOptions& o) { o.settings.background = gfx::Colour{0x302010}; }},
         {{"--size", "101x51"},
          [](CliOptions& o) {
              o.settings.size = {101, 51};

@@ -11,10 +11,11 @@
 
 #include "bitmap_checks.h"
 #include "cli/help_text.h"
-#include "cli/render_job.h"
 #include "cli/run.h"
 #include "gfx/canvas.h"
-#include "render/attractor.h"
+#include "render/read_inputs.h"
+#include "render/render.h"
+#include "render/trajectory.h"
 #include "render/bmp_writer.h"
 #include "render/png_reader.h"
 #include "rtl/conversions.h"
@@ -29,21 +30,17 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
-// The windows' render of the given fields and controls: the reading step, DrawAttractor at the
-// view window's 640 x 480, and the image as far as it was drawn if a step failed.
+// The windows' render of the given fields and controls: the reading step, the request and the
+// render at the view window's 640 x 480, and the image as far as it was drawn if a step failed.
 std::unique_ptr<gfx::Bitmap> WindowsImage(const render::FieldTexts& fields,
                                           const render::ControlSettings& controls,
                                           std::int32_t width = 640, std::int32_t height = 480) {
     render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
-    const render::RenderInputs inputs = render::ReadRenderInputs(fields, controls, values, {});
-    std::unique_ptr<gfx::Bitmap> image;
-    gfx::Rect rect;
-    bool made = false;
-    try {
-        render::DrawAttractor(image, rect, width, height, inputs, values, made);
-    } catch (const rtl::EMathError&) {
-    }
-    return image;
+    const render::ReadOutcome read =
+        render::ReadRenderInputs(fields, rtl::DecimalSeparator(), values);
+    return std::make_unique<gfx::Bitmap>(
+        render::Render(render::MakeRenderRequest(values, controls, read.AllRead(), width, height))
+            .image);
 }
 
 // The step at which a trajectory first fails, worked out step by step: the store of the
@@ -489,51 +486,6 @@ TEST_F(CliRun, HelpAndVersionGoToStandardOutput) {
     out.setstate(std::ios::badbit);  // a closed standard output
     EXPECT_EQ(cli::RunCli({"--help"}, {out, err, false, {}, nullptr, {}}), cli::kExitFailure);
     EXPECT_EQ(err.str(), "quivvel-render: write error\n");
-}
-
-// --- chunks -----------------------------------------------------------------------------------
-
-TEST(RenderImage, ChunksDrawWhatOneRunDraws) {
-    render::FieldTexts fields = InitialFields();
-    fields.Count = "40000";
-    render::ControlSettings controls;
-    controls.typeIndex = 1;
-    controls.thickness = 2;
-    const auto whole = WindowsImage(fields, controls);
-    for (const std::int32_t chunk : {1, 999, 1 << 20}) {
-        render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
-        const render::RenderInputs inputs = render::ReadRenderInputs(fields, controls, values, {});
-        std::vector<std::int64_t> seen;
-        const cli::RenderOutcome outcome = cli::RenderImage(
-            inputs, values, {640, 480},
-            [&seen](std::int64_t done, std::int64_t total) {
-                EXPECT_EQ(total, 40000);
-                seen.push_back(done);
-                return true;
-            },
-            chunk);
-        EXPECT_EQ(outcome.status, cli::RenderOutcome::Status::Completed);
-        EXPECT_TRUE(SamePixels(*outcome.image, *whole)) << "chunks of " << chunk;
-        EXPECT_EQ(seen.size(), static_cast<std::size_t>((40000 + chunk - 1) / chunk));
-        EXPECT_EQ(seen.back(), 40000);
-    }
-}
-
-TEST(RenderImage, AWatcherThatSaysStopEndsItAtThatChunk) {
-    render::FieldTexts fields = InitialFields();
-    fields.Count = "5000";
-    render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
-    const render::RenderInputs inputs = render::ReadRenderInputs(fields, {}, values, {});
-    std::int64_t last = 0;
-    const cli::RenderOutcome outcome = cli::RenderImage(
-        inputs, values, {640, 480},
-        [&last](std::int64_t done, std::int64_t) {
-            last = done;
-            return done < 2000;
-        },
-        1000);
-    EXPECT_EQ(outcome.status, cli::RenderOutcome::Status::Interrupted);
-    EXPECT_EQ(last, 2000);
 }
 
 }  // namespace

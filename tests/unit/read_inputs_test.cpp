@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
@@ -20,9 +19,8 @@ class ReadRenderInputsTest : public testing::Test {
     void SetUp() override { rtl::SetDecimalSeparator('.'); }
     void TearDown() override { rtl::SetDecimalSeparator('.'); }
 
-    render::RenderInputs Read(const FieldTexts& texts) {
-        return render::ReadRenderInputs(texts, settings, values,
-                                        [this](const std::string& m) { reports.push_back(m); });
+    render::ReadOutcome Read(const FieldTexts& texts) {
+        return render::ReadRenderInputs(texts, separator, values);
     }
 
     // What the fields hold after the main window's creation.
@@ -35,8 +33,10 @@ class ReadRenderInputsTest : public testing::Test {
     // Values that no field of a test holds, to see which ones a reading leaves alone.
     WorkingValues values{{-1.0, -2.0, -3.0, -4}, -5.0, -6, -7};
     render::ControlSettings settings;
-    std::vector<std::string> reports;
+    char separator = '.';
 };
+
+using Status = render::ReadOutcome::Status;
 
 TEST_F(ReadRenderInputsTest, InitialFieldsReadAsTheDefaultsWithTheRoundedC) {
     const FieldTexts texts = Initial();
@@ -48,9 +48,10 @@ TEST_F(ReadRenderInputsTest, InitialFieldsReadAsTheDefaultsWithTheRoundedC) {
     EXPECT_EQ(texts.OffsetTop, "0");
     EXPECT_EQ(texts.OffsetLeft, "0");
 
-    const auto inputs = Read(texts);
-    EXPECT_FALSE(inputs.failed);
-    EXPECT_TRUE(reports.empty());
+    const auto outcome = Read(texts);
+    EXPECT_EQ(outcome.status, Status::Read);
+    EXPECT_TRUE(outcome.AllRead());
+    EXPECT_TRUE(outcome.message.empty());
     EXPECT_EQ(values.WorkingParams.a, 10.0);
     EXPECT_EQ(values.WorkingParams.b, 28.0);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(values.WorkingParams.c), 0x400555555555555Du);
@@ -61,35 +62,39 @@ TEST_F(ReadRenderInputsTest, InitialFieldsReadAsTheDefaultsWithTheRoundedC) {
     EXPECT_EQ(values.OffsetLeft, 0);
 }
 
-TEST_F(ReadRenderInputsTest, FirstFailingFieldIsReportedAndEndsTheReading) {
+TEST_F(ReadRenderInputsTest, FirstFailingFieldIsNamedAndEndsTheReading) {
     struct Case {
         std::string FieldTexts::*field;
+        render::Field named;
         const char* text;
         const char* message;
         int storedBefore;  // how many fields, in reading order, were stored
     } cases[] = {
-        {&FieldTexts::a, "abc", "'abc' is not a valid floating point value", 0},
-        {&FieldTexts::b, "", "'' is not a valid floating point value", 1},
-        {&FieldTexts::c, "2,5", "'2,5' is not a valid floating point value", 2},
-        {&FieldTexts::Count, "12 ", "'12 ' is not a valid integer value", 3},
-        {&FieldTexts::Scaling, " - ", "' - ' is not a valid floating point value", 4},
-        {&FieldTexts::OffsetTop, "1.5", "'1.5' is not a valid integer value", 5},
-        {&FieldTexts::OffsetLeft, "0x", "'0x' is not a valid integer value", 6},
+        {&FieldTexts::a, render::Field::a, "abc", "'abc' is not a valid floating point value", 0},
+        {&FieldTexts::b, render::Field::b, "", "'' is not a valid floating point value", 1},
+        {&FieldTexts::c, render::Field::c, "2,5", "'2,5' is not a valid floating point value", 2},
+        {&FieldTexts::Count, render::Field::Count, "12 ", "'12 ' is not a valid integer value", 3},
+        {&FieldTexts::Scaling, render::Field::Scaling, " - ",
+         "' - ' is not a valid floating point value", 4},
+        {&FieldTexts::OffsetTop, render::Field::OffsetTop, "1.5",
+         "'1.5' is not a valid integer value", 5},
+        {&FieldTexts::OffsetLeft, render::Field::OffsetLeft, "0x",
+         "'0x' is not a valid integer value", 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         values = {{-1.0, -2.0, -3.0, -4}, -5.0, -6, -7};
-        reports.clear();
         FieldTexts texts{"11", "29", "3", "500", "2", "8", "9"};
         texts.*c.field = c.text;
         // A later field that would also fail is never read.
         if (c.field != &FieldTexts::OffsetLeft) {
             texts.OffsetLeft = "also wrong";
         }
-        const auto inputs = Read(texts);
-        EXPECT_TRUE(inputs.failed);
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0], c.message);
+        const auto outcome = Read(texts);
+        EXPECT_EQ(outcome.status, Status::NotConverted);
+        EXPECT_FALSE(outcome.AllRead());
+        EXPECT_EQ(outcome.field, c.named);
+        EXPECT_EQ(outcome.message, c.message);
 
         const bool stored[] = {values.WorkingParams.a == 11.0, values.WorkingParams.b == 29.0,
                                values.WorkingParams.c == 3.0,  values.WorkingParams.Count == 500,
@@ -103,13 +108,10 @@ TEST_F(ReadRenderInputsTest, FirstFailingFieldIsReportedAndEndsTheReading) {
 
 TEST_F(ReadRenderInputsTest, OverflowOnStoreIsNotAConversionError) {
     const FieldTexts texts{"10", "1e400", "3", "77", "1", "0", "0"};
-    try {
-        Read(texts);
-        FAIL() << "no failure";
-    } catch (const rtl::EOverflow& e) {
-        EXPECT_STREQ(e.what(), "Floating point overflow");
-    }
-    EXPECT_TRUE(reports.empty());
+    const auto outcome = Read(texts);
+    EXPECT_EQ(outcome.status, Status::TooLarge);
+    EXPECT_EQ(outcome.field, render::Field::b);
+    EXPECT_EQ(outcome.message, "Floating point overflow");
     EXPECT_EQ(values.WorkingParams.a, 10.0);
     EXPECT_EQ(values.WorkingParams.b, -2.0);    // the failing store kept the old value
     EXPECT_EQ(values.WorkingParams.Count, -4);  // later fields not read
@@ -120,18 +122,32 @@ TEST_F(ReadRenderInputsTest, SettingsAreHandedOnWhetherOrNotAFieldFailed) {
     for (const char* a : {"1", "x"}) {
         FieldTexts texts = Initial();
         texts.a = a;
-        const auto inputs = Read(texts);
-        EXPECT_EQ(inputs.failed, std::string(a) == "x");
-        EXPECT_EQ(inputs.foreground, gfx::RGB(1, 2, 3));
-        EXPECT_EQ(inputs.background, gfx::RGB(4, 5, 6));
-        EXPECT_EQ(inputs.plane, 2);
-        EXPECT_FALSE(inputs.dots);
-        EXPECT_EQ(inputs.thickness, -3);
+        const auto outcome = Read(texts);
+        const auto request =
+            render::MakeRenderRequest(values, settings, outcome.AllRead(), 320, 200);
+        EXPECT_EQ(request.runSteps, std::string(a) == "1");
+        EXPECT_EQ(request.foreground, gfx::RGB(1, 2, 3));
+        EXPECT_EQ(request.background, gfx::RGB(4, 5, 6));
+        EXPECT_EQ(request.plane, render::Plane::XZ);
+        EXPECT_EQ(request.type, render::DrawType::Line);
+        EXPECT_EQ(request.thickness, -3);
+        EXPECT_EQ(request.width, 320);
+        EXPECT_EQ(request.height, 200);
     }
-    settings.typeIndex = 0;
-    EXPECT_TRUE(Read(Initial()).dots);
-    settings.typeIndex = -1;  // any index but 0 draws a line
-    EXPECT_FALSE(Read(Initial()).dots);
+    const auto typeOf = [this](std::int32_t index) {
+        settings.typeIndex = index;
+        return render::MakeRenderRequest(values, settings, true, 640, 480).type;
+    };
+    EXPECT_EQ(typeOf(0), render::DrawType::Dots);
+    EXPECT_EQ(typeOf(-1), render::DrawType::Line);  // any index but 0 draws a line
+    const auto planeOf = [this](std::int32_t index) {
+        settings.planeIndex = index;
+        return render::MakeRenderRequest(values, settings, true, 640, 480).plane;
+    };
+    EXPECT_EQ(planeOf(0), render::Plane::XY);
+    EXPECT_EQ(planeOf(1), render::Plane::ZY);
+    EXPECT_EQ(planeOf(3), render::Plane::None);
+    EXPECT_EQ(planeOf(-1), render::Plane::None);
 }
 
 TEST_F(ReadRenderInputsTest, DefaultsPutTheWorkingCountBack) {
@@ -141,10 +157,10 @@ TEST_F(ReadRenderInputsTest, DefaultsPutTheWorkingCountBack) {
 
     FieldTexts texts = Initial();
     texts.Count = "500";
-    render::ReadRenderInputs(texts, settings, working, nullptr);
+    render::ReadRenderInputs(texts, '.', working);
     texts.a = "broken";  // a failure before the Count field keeps the last count read
     texts.Count = "600";
-    render::ReadRenderInputs(texts, settings, working, nullptr);
+    render::ReadRenderInputs(texts, '.', working);
 
     working.PixelScale = 99.0;
     working.OffsetLeft = 5;
@@ -162,14 +178,26 @@ TEST_F(ReadRenderInputsTest, CommaLocaleShowsAndReadsItsOwnSeparator) {
     rtl::SetDecimalSeparator(',');
     const FieldTexts texts = Initial();
     EXPECT_EQ(texts.c, "2,66666666666667");
-    Read(texts);
+    separator = ',';
+    EXPECT_TRUE(Read(texts).AllRead());
     EXPECT_EQ(std::bit_cast<std::uint64_t>(values.WorkingParams.c), 0x400555555555555Du);
 
     FieldTexts dotted = texts;
     dotted.c = "2.5";
-    EXPECT_TRUE(Read(dotted).failed);
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "'2.5' is not a valid floating point value");
+    const auto outcome = Read(dotted);
+    EXPECT_EQ(outcome.status, Status::NotConverted);
+    EXPECT_EQ(outcome.field, render::Field::c);
+    EXPECT_EQ(outcome.message, "'2.5' is not a valid floating point value");
+}
+
+TEST_F(ReadRenderInputsTest, TheSeparatorIsTheCallersNotTheProcesssSetting) {
+    rtl::SetDecimalSeparator(',');
+    separator = '.';
+    EXPECT_TRUE(Read({"10.5", "28", "3", "5", "0.5", "0", "0"}).AllRead());
+    EXPECT_EQ(values.WorkingParams.a, 10.5);
+    EXPECT_EQ(values.PixelScale, 0.5);
+    EXPECT_EQ(rtl::DecimalSeparator(), ',');  // untouched by the reading
+    EXPECT_EQ(Read({"10,5", "28", "3", "5", "1", "0", "0"}).field, render::Field::a);
 }
 
 }  // namespace

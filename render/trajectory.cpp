@@ -1,10 +1,12 @@
-#include "render/attractor.h"
+#include "render/trajectory.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string>
 
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
@@ -30,11 +32,12 @@ struct BatchResult {
     StepFailure failure = StepFailure::None;
 };
 
-[[noreturn]] void Raise(StepFailure failure) {
+RenderFailure FailureAt(StepFailure failure, std::int32_t step) {
     if (failure == StepFailure::Overflow) {
-        throw rtl::EOverflow(std::string(rtl::kFloatingPointOverflow));
+        return {RenderFailure::Kind::Overflow, std::string(rtl::kFloatingPointOverflow), step};
     }
-    throw rtl::EInvalidOp(std::string(rtl::kInvalidFloatingPointOperation));
+    return {RenderFailure::Kind::InvalidOp, std::string(rtl::kInvalidFloatingPointOperation),
+            step};
 }
 
 // 32-bit sums wrap, as the pixel arithmetic always has.
@@ -77,18 +80,13 @@ constexpr bool AnyOf(Flags... flags) noexcept {
     return (0u | ... | static_cast<unsigned>(flags)) != 0u;
 }
 
-// Where each plane puts a point; an index outside 0..2 gives no position at all.
-inline bool HasPosition(std::int32_t plane) noexcept {
-    return plane >= 0 && plane <= 2;
-}
-
-template <int PlaneIndex>
+template <Plane ThePlane>
 inline gfx::Point Project(const StepSetup& s, std::int64_t px, std::int64_t py,
                           std::int64_t pz) noexcept {
-    if constexpr (PlaneIndex == 0) {
+    if constexpr (ThePlane == Plane::XY) {
         return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
                 WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
-    } else if constexpr (PlaneIndex == 1) {
+    } else if constexpr (ThePlane == Plane::ZY) {
         return {WrappingSum(0, Low32(pz), s.offsetLeft),
                 WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
     } else {
@@ -140,7 +138,7 @@ StepFailure RetraceFailingStep(const ParamBlock& params, int completed, Point3& 
 // The hot loop. The point lives in locals; an overflow shows as an infinite stored coordinate
 // and an invalid truncation as the indefinite integer, both tested with integer operations
 // and one branch.
-template <int PlaneIndex>
+template <Plane ThePlane>
 BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gfx::Point* out,
                            int count) noexcept {
     constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
@@ -168,8 +166,8 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
                   py == kIndefinite, pz == kIndefinite)) {
             break;
         }
-        if constexpr (PlaneIndex >= 0) {
-            out[k] = Project<PlaneIndex>(s, px, py, pz);
+        if constexpr (ThePlane != Plane::None) {
+            out[k] = Project<ThePlane>(s, px, py, pz);
         }
         x0 = nx;
         y0 = ny;
@@ -188,35 +186,16 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
 BatchResult IntegrateBatchOnPlane(const StepSetup& s, Point3& current, Point3& next,
                                   gfx::Point* out, int count) noexcept {
     switch (s.plane) {
-        case 0:
-            return IntegrateBatch<0>(s, current, next, out, count);
-        case 1:
-            return IntegrateBatch<1>(s, current, next, out, count);
-        case 2:
-            return IntegrateBatch<2>(s, current, next, out, count);
-        default:
-            return IntegrateBatch<-1>(s, current, next, out, count);
+        case Plane::XY:
+            return IntegrateBatch<Plane::XY>(s, current, next, out, count);
+        case Plane::ZY:
+            return IntegrateBatch<Plane::ZY>(s, current, next, out, count);
+        case Plane::XZ:
+            return IntegrateBatch<Plane::XZ>(s, current, next, out, count);
+        case Plane::None:
+            break;
     }
-}
-
-void PlotDots(gfx::Bitmap& image, const gfx::Point* points, int count,
-              std::uint32_t pixel) noexcept {
-    const auto width = static_cast<std::uint32_t>(image.Width());
-    const auto height = static_cast<std::uint32_t>(image.Height());
-    std::uint32_t* data = image.Data();
-    for (int k = 0; k < count; ++k) {
-        const auto x = static_cast<std::uint32_t>(points[k].x);
-        const auto y = static_cast<std::uint32_t>(points[k].y);
-        if (x < width && y < height) {
-            data[std::size_t{y} * width + x] = pixel;
-        }
-    }
-}
-
-void PlotLine(gfx::Canvas& canvas, const gfx::Point* points, int count) noexcept {
-    for (int k = 0; k < count; ++k) {
-        canvas.LineTo(points[k].x, points[k].y);
-    }
+    return IntegrateBatch<Plane::None>(s, current, next, out, count);
 }
 
 }  // namespace
@@ -224,7 +203,7 @@ void PlotLine(gfx::Canvas& canvas, const gfx::Point* points, int count) noexcept
 Point3 EulerStep(const Point3& p, const ParamBlock& params) {
     Point3 next;
     if (!StoreStep(p, params, next)) {
-        Raise(StepFailure::Overflow);
+        Raise(FailureAt(StepFailure::Overflow, -1));
     }
     return next;
 }
@@ -232,7 +211,7 @@ Point3 EulerStep(const Point3& p, const ParamBlock& params) {
 std::int32_t ScaledPixel(double value, double scale) {
     const Extended product = Extended{value} * Extended{scale};
     if (!Truncatable(product)) {
-        Raise(StepFailure::InvalidOp);
+        Raise(FailureAt(StepFailure::InvalidOp, -1));
     }
     return Low32(static_cast<std::int64_t>(product));
 }
@@ -242,10 +221,9 @@ AttractorRun::AttractorRun(const StepSetup& setup, gfx::Canvas& canvas) noexcept
 
 // Steps 0 to 100 only move the pen; step 101 moves it to its own point and draws there, and
 // every later step draws from the previous point to its own.
-void AttractorRun::RunUntil(std::int32_t end) {
+std::optional<RenderFailure> AttractorRun::RunUntil(std::int32_t end) {
     std::array<gfx::Point, kBatchSize> positions;
-    const bool placed = HasPosition(setup_.plane);
-    const std::uint32_t dotPixel = gfx::PixelOf(canvas_->PenColour());
+    const bool placed = setup_.plane != Plane::None;
     while (i_ < end) {
         const int count =
             static_cast<int>(std::min<std::int64_t>(kBatchSize, std::int64_t{end} - i_));
@@ -264,63 +242,21 @@ void AttractorRun::RunUntil(std::int32_t end) {
             started_ = undrawn < batch.completed;
         }
         if (placed && first < batch.completed) {
-            if (setup_.dots) {
-                PlotDots(canvas_->Target(), positions.data() + first, batch.completed - first,
-                         dotPixel);
+            const std::span<const gfx::Point> drawn(positions.data() + first,
+                                                    static_cast<std::size_t>(batch.completed - first));
+            if (setup_.type == DrawType::Dots) {
+                canvas_->SetPixels(drawn, canvas_->PenColour());
             } else {
-                PlotLine(*canvas_, positions.data() + first, batch.completed - first);
+                canvas_->PolyLineTo(drawn);
             }
+            drawn_ += batch.completed - first;
         }
         i_ += batch.completed;
         if (batch.failure != StepFailure::None) {
-            Raise(batch.failure);
+            return FailureAt(batch.failure, i_);
         }
     }
-}
-
-double RenderPixelScale(double scaling) {
-    return rtl::StoreDouble(Extended{ScaleBase} * Extended{scaling});
-}
-
-StepSetup MakeStepSetup(const RenderInputs& inputs, const WorkingValues& values, std::int32_t width,
-                        std::int32_t height) noexcept {
-    StepSetup setup;
-    setup.params = values.WorkingParams;
-    setup.pixelScale = values.PixelScale;
-    setup.halfWidth = width / 2;
-    setup.halfHeight = height / 2;
-    setup.offsetLeft = values.OffsetLeft;
-    setup.offsetTop = values.OffsetTop;
-    setup.plane = inputs.plane;
-    setup.dots = inputs.dots;
-    return setup;
-}
-
-void PrepareCanvas(gfx::Canvas& canvas, const RenderInputs& inputs) noexcept {
-    const gfx::Bitmap& image = canvas.Target();
-    canvas.SetBrushColour(inputs.background);
-    canvas.FillRect({0, 0, image.Width(), image.Height()});
-    canvas.SetBrushColour(inputs.foreground);
-    canvas.SetPenColour(inputs.foreground);
-    canvas.SetPenWidth(inputs.thickness);
-}
-
-void DrawAttractor(std::unique_ptr<gfx::Bitmap>& renderBitmap, gfx::Rect& renderRect,
-                   std::int32_t clientWidth, std::int32_t clientHeight, const RenderInputs& inputs,
-                   WorkingValues& values, bool& imageMade) {
-    values.PixelScale = RenderPixelScale(values.PixelScale);
-
-    renderBitmap = std::make_unique<gfx::Bitmap>(clientWidth, clientHeight);
-    renderRect = {0, 0, renderBitmap->Width(), renderBitmap->Height()};
-    imageMade = true;
-
-    gfx::Canvas canvas(*renderBitmap);
-    PrepareCanvas(canvas, inputs);
-    if (inputs.failed) {
-        return;
-    }
-    AttractorRun run(MakeStepSetup(inputs, values, clientWidth, clientHeight), canvas);
-    run.RunUntil(values.WorkingParams.Count);
+    return std::nullopt;
 }
 
 }  // namespace render

@@ -1,0 +1,62 @@
+// The trajectory of a render: forward-Euler steps in 80-bit extended arithmetic, each point
+// projected onto the render's plane and drawn as a dot or a line segment on a canvas.
+// render::Render is built on this; everything else asks Render for a picture.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "gfx/canvas.h"
+#include "render/params.h"
+#include "render/render.h"
+
+namespace render {
+
+// Everything a step needs besides the point itself; fixed for one render.
+struct StepSetup {
+    ParamBlock params;
+    double pixelScale = 0;  // pixels per unit: ScaleBase times the Scaling value
+    std::int32_t halfWidth = 0;
+    std::int32_t halfHeight = 0;
+    std::int32_t offsetLeft = 0;
+    std::int32_t offsetTop = 0;
+    Plane plane = Plane::XY;
+    DrawType type = DrawType::Dots;
+};
+
+// One step of the integration, exactly rounded: each coordinate is evaluated in extended
+// precision in the grouping of the equations and stored once to a double. Throws EOverflow
+// when a stored coordinate overflows.
+Point3 EulerStep(const Point3& p, const ParamBlock& params);
+
+// trunc(value * scale) with the product in extended precision, truncated into a signed 64-bit
+// integer whose low 32 bits are the result. Throws EInvalidOp when the product's magnitude is
+// 2^63 or more.
+std::int32_t ScaledPixel(double value, double scale);
+
+// The trajectory of one render, advanced step by step into a canvas whose pen is set.
+class AttractorRun {
+  public:
+    AttractorRun(const StepSetup& setup, gfx::Canvas& canvas) noexcept;
+
+    // Runs the steps i < end, drawing those after the transient. On a failing step the steps
+    // before it are drawn, the step index stays at the failing step, and the failure is
+    // returned.
+    [[nodiscard]] std::optional<RenderFailure> RunUntil(std::int32_t end);
+
+    std::int32_t StepIndex() const noexcept { return i_; }
+    std::int32_t StepsDrawn() const noexcept { return drawn_; }
+    const Point3& CurrentPoint() const noexcept { return current_; }
+    const Point3& NextPoint() const noexcept { return next_; }
+
+  private:
+    StepSetup setup_;
+    gfx::Canvas* canvas_;
+    Point3 current_ = StartPoint;
+    Point3 next_{};
+    std::int32_t i_ = 0;
+    std::int32_t drawn_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace render
