@@ -19,7 +19,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
 #include "gfx/colour.h"
-#include "line_reference.h"
+#include "line_oracle.h"
 
 namespace {
 
@@ -71,11 +71,13 @@ std::int32_t PenWidth(FuzzedDataProvider& in) {
     }
 }
 
+gfx::Colour AnyColour(FuzzedDataProvider& in) {
+    return gfx::Colour{in.ConsumeIntegral<std::uint32_t>() & 0xFFFFFF};
+}
+
 bool RuleCovers(gfx::Point from, gfx::Point to, std::int32_t width, std::int64_t x,
                 std::int64_t y) {
-    const fuzzref::LinePoint a{from.x, from.y}, b{to.x, to.y};
-    return width <= 1 ? fuzzref::ThinLineCovers(a, b, x, y)
-                      : fuzzref::WideLineCovers(a, b, width, x, y);
+    return test_support::LineCovers({from.x, from.y}, {to.x, to.y}, width, x, y);
 }
 
 // The line drawn alone on a blank image of the same size.
@@ -184,7 +186,7 @@ class Session {
         if (canvas_.PenWidth() != (width < 0 ? old : width)) {
             Fail("pen width not kept as the rules say", {}, {}, width, 0, 0);
         }
-        canvas_.SetPenColour(in.ConsumeIntegral<std::uint32_t>() & 0xFFFFFF);
+        canvas_.SetPenColour(AnyColour(in));
     }
 
     void Line(FuzzedDataProvider& in) {
@@ -207,7 +209,7 @@ class Session {
 
     void Pixel(FuzzedDataProvider& in) {
         const std::int32_t px = Coordinate(in), py = Coordinate(in);
-        const gfx::Colour colour = in.ConsumeIntegral<std::uint32_t>() & 0xFFFFFF;
+        const gfx::Colour colour = AnyColour(in);
         canvas_.SetPixel(px, py, colour);
         ExpectChanged([&](std::int32_t x, std::int32_t y) { return x == px && y == py; },
                       gfx::PixelOf(colour), "SetPixel changed the wrong pixels");
@@ -215,7 +217,7 @@ class Session {
 
     void Fill(FuzzedDataProvider& in) {
         const gfx::Rect r{Coordinate(in), Coordinate(in), Coordinate(in), Coordinate(in)};
-        canvas_.SetBrushColour(in.ConsumeIntegral<std::uint32_t>() & 0xFFFFFF);
+        canvas_.SetBrushColour(AnyColour(in));
         canvas_.FillRect(r);
         ExpectChanged(
             [&](std::int32_t x, std::int32_t y) {

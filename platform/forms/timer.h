@@ -14,6 +14,8 @@ class TTimer : public QObject {
     explicit TTimer(QObject* parent = nullptr);
 
     int Interval() const { return timer_.interval(); }
+    // Milliseconds until the next event is due: 0 when it is overdue, -1 when not enabled.
+    int RemainingTime() const { return timer_.remainingTime(); }
     void SetInterval(int milliseconds);
     bool Enabled() const { return timer_.isActive(); }
     // Starts counting from now; throws EOutOfResources "Not enough timers available" when the

@@ -5,16 +5,15 @@
 //   quivvel_e2e_reference OUT.bmp OUT.ppm
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "gfx/bitmap.h"
-#include "gfx/canvas.h"
-#include "render/attractor.h"
 #include "render/bmp_writer.h"
 #include "render/file_output.h"
 #include "render/read_inputs.h"
+#include "render/render.h"
+#include "rtl/conversions.h"
 
 namespace {
 
@@ -22,17 +21,21 @@ namespace {
 constexpr std::int32_t kViewWidth = 640;
 constexpr std::int32_t kViewHeight = 480;
 
-std::unique_ptr<gfx::Bitmap> RenderDefaults() {
+gfx::Bitmap RenderDefaults() {
     render::WorkingValues values;
     values.WorkingParams = render::DefaultParams;
     const render::FieldTexts texts = render::CreationFieldTexts(values);
-    const render::RenderInputs inputs =
-        render::ReadRenderInputs(texts, render::ControlSettings{}, values, nullptr);
-    std::unique_ptr<gfx::Bitmap> bitmap;
-    gfx::Rect rect;
-    bool made = false;
-    render::DrawAttractor(bitmap, rect, kViewWidth, kViewHeight, inputs, values, made);
-    return bitmap;
+    const render::ReadOutcome read =
+        render::ReadRenderInputs(texts, rtl::DecimalSeparator(), values);
+    if (!read.AllRead()) {
+        throw std::runtime_error("the starting fields do not read: " + read.message);
+    }
+    const render::RenderResult result = render::Render(render::MakeRenderRequest(
+        values, render::ControlSettings{}, true, kViewWidth, kViewHeight));
+    if (result.failure) {
+        render::Raise(*result.failure);
+    }
+    return result.image;
 }
 
 void WritePpm(const std::string& name, const gfx::Bitmap& image) {
@@ -43,7 +46,7 @@ void WritePpm(const std::string& name, const gfx::Bitmap& image) {
         pixels.reserve(static_cast<std::size_t>(image.Width()) * image.Height() * 3);
         for (std::int32_t y = 0; y < image.Height(); ++y) {
             for (std::int32_t x = 0; x < image.Width(); ++x) {
-                const std::uint32_t p = image.Row(y)[x];  // 0x00RRGGBB
+                const gfx::PixelWord p = image.Row(y)[x];  // 0x00RRGGBB
                 pixels += static_cast<char>(p >> 16);
                 pixels += static_cast<char>(p >> 8);
                 pixels += static_cast<char>(p);
@@ -63,10 +66,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::unique_ptr<gfx::Bitmap> image = RenderDefaults();
+        const gfx::Bitmap image = RenderDefaults();
         render::WriteFileSafely(argv[1],
-                                [&](render::ByteSink& sink) { render::WriteBmp(*image, sink); });
-        WritePpm(argv[2], *image);
+                                [&](render::ByteSink& sink) { render::WriteBmp(image, sink); });
+        WritePpm(argv[2], image);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <vector>
 
 #include "bitmap_checks.h"
+#include "windows_render.h"
 #include "program_fixture.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
@@ -40,9 +42,8 @@ void SetControls(const Controls& c) {
     frmMain->ShapeBG->SetBrushColour(c.background);
 }
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+std::vector<std::uint8_t> FileBytes(const QString& path) {
+    return test_support::FileBytes(QFile::encodeName(path).toStdString());
 }
 
 const QStringList kInitialFields{"10", "28", "2.66666666666667", "10000", "1", "0", "0"};
@@ -125,8 +126,8 @@ class TestCliRender : public QObject {
         QVERIFY(program.dialogs->exceptions.empty());
         QVERIFY(RenderBitmap && !OnlyColour(*RenderBitmap, controls.background));
         RunRenderer(args + QStringList{"-o", Path("cli.bmp")});
-        const QByteArray windows = FileBytes(Path("windows.bmp"));
-        QCOMPARE(windows.size(), 1'228'854);
+        const std::vector<std::uint8_t> windows = FileBytes(Path("windows.bmp"));
+        QCOMPARE(windows.size(), std::size_t{1'228'854});
         QVERIFY(windows == FileBytes(Path("cli.bmp")));
     }
 
@@ -137,8 +138,8 @@ class TestCliRender : public QObject {
         frmMain->Save1->trigger();
         QCOMPARE(program.dialogs->saveRequests.size(), std::size_t{1});
         RunRenderer({"-o", Path("cli.bmp")});
-        const QByteArray saved = FileBytes(Path("saved.bmp"));
-        QCOMPARE(saved.size(), 1'228'854);
+        const std::vector<std::uint8_t> saved = FileBytes(Path("saved.bmp"));
+        QCOMPARE(saved.size(), std::size_t{1'228'854});
         QVERIFY(saved == FileBytes(Path("cli.bmp")));
     }
 };

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "bitmap_checks.h"
+#include "windows_render.h"
 #include "program_fixture.h"
-#include "render/attractor.h"
 #include "render/bmp_writer.h"
 #include "render/read_inputs.h"
+#include "render/render.h"
+#include "rtl/conversions.h"
 
 namespace {
 
@@ -32,21 +34,16 @@ std::string ConversionMessage(const QString& text, bool decimal) {
            (decimal ? "floating point value" : "integer value");
 }
 
-// The file of the image that the render core makes from the main window's controls.
+// The file of the image that the render core makes from the main window's controls, read as
+// a render reads them; empty when the reading or the render fails, which no window image
+// matches.
 std::vector<std::uint8_t> CoreImageFile() {
-    render::WorkingValues values;
-    const render::RenderInputs inputs =
-        render::ReadRenderInputs(frmMain->FieldTexts(), frmMain->Settings(), values, {});
-    std::unique_ptr<gfx::Bitmap> image;
-    gfx::Rect rect;
-    bool made = false;
-    render::DrawAttractor(image, rect, 640, 480, inputs, values, made);
-    return render::EncodeBmp(*image);
+    return test_support::CompletedRenderFile(frmMain->FieldTexts(), frmMain->Settings(),
+                                             rtl::DecimalSeparator());
 }
 
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+std::vector<std::uint8_t> FileBytes(const QString& path) {
+    return test_support::FileBytes(QFile::encodeName(path).toStdString());
 }
 
 // One line of /proc/self/status, in kB.
@@ -355,8 +352,8 @@ class TestHostileInputs : public QObject {
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), InFolder(QStringLiteral("full.bmp"))));
         frmMain->RenderNow1->trigger();
         Save(InFolder(QStringLiteral("earlier.bmp")));
-        const QByteArray earlier = FileBytes(InFolder(QStringLiteral("earlier.bmp")));
-        QCOMPARE(earlier.size(), qsizetype{1228854});
+        const std::vector<std::uint8_t> earlier = FileBytes(InFolder(QStringLiteral("earlier.bmp")));
+        QCOMPARE(earlier.size(), std::size_t{1228854});
         const QStringList listing = Listing();
 
         frmMain->EditN->setText(QStringLiteral("500"));  // a different picture to write
@@ -376,8 +373,8 @@ class TestHostileInputs : public QObject {
     void saveOverAFileOnAFullDisk_keepsTheFile() {
         frmMain->RenderNow1->trigger();
         Save(InFolder(QStringLiteral("picture.bmp")));
-        const QByteArray earlier = FileBytes(InFolder(QStringLiteral("picture.bmp")));
-        QCOMPARE(earlier.size(), qsizetype{1228854});
+        const std::vector<std::uint8_t> earlier = FileBytes(InFolder(QStringLiteral("picture.bmp")));
+        QCOMPARE(earlier.size(), std::size_t{1228854});
         frmMain->EditN->setText(QStringLiteral("500"));
         frmMain->RenderNow1->trigger();
         {

@@ -9,35 +9,26 @@
 #include <vector>
 
 #include "bitmap_checks.h"
+#include "windows_render.h"
 #include "forms/spin_edit.h"
 #include "program_fixture.h"
-#include "render/attractor.h"
 #include "render/bmp_writer.h"
+#include "render/read_inputs.h"
+#include "render/render.h"
 
 namespace {
 
 using test_support::OnlyColour;
 
-// The image the render core makes from the default fields, as a file.
+// The image the render core makes from the default fields as a render reads them, as a file;
+// empty when the reading or the render fails, which no window image matches.
 std::vector<std::uint8_t> DefaultImageFile() {
-    const render::FieldTexts texts{"10", "28", "2.66666666666667", "10000", "1", "0", "0"};
-    render::WorkingValues values;
-    const render::RenderInputs inputs =
-        render::ReadRenderInputs(texts, render::ControlSettings{}, values, [](auto&) {});
-    std::unique_ptr<gfx::Bitmap> image;
-    gfx::Rect rect;
-    bool made = false;
-    render::DrawAttractor(image, rect, 640, 480, inputs, values, made);
-    return render::EncodeBmp(*image);
+    return test_support::CompletedRenderFile(
+        {"10", "28", "2.66666666666667", "10000", "1", "0", "0"});
 }
 
 std::vector<std::uint8_t> FileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    return {bytes.begin(), bytes.end()};
+    return test_support::FileBytes(QFile::encodeName(path).toStdString());
 }
 
 // The name of the control that has the focus; a radio item answers for its group.
@@ -536,6 +527,30 @@ class TestMainWindow : public QObject {
         program.dialogs->saveAnswers = {name.toStdString()};
         QTest::keyClick(frmMain->Edita, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(program.dialogs->saveRequests.at(1).fileName, name.toStdString());
+        QCOMPARE(program.dialogs->saveRequests.at(1).filterIndex, 1);
+        QCOMPARE(FileBytes(name + QStringLiteral(".bmp")), DefaultImageFile());
+    }
+
+    // A cancelled Save after a confirmed one: the file keeps the image saved first, and the
+    // dialog keeps the name and type it had.
+    void save_cancelKeepsTheFileAndTheConfirmedName() {
+        QTemporaryDir folder;
+        const QString name = folder.filePath(QStringLiteral("picture"));
+        program.dialogs->saveAnswers = {name.toStdString()};
+        frmMain->RendertoFile1->trigger();
+        QCOMPARE(FileBytes(name + QStringLiteral(".bmp")), DefaultImageFile());
+
+        frmMain->EditN->setText(QStringLiteral("500"));  // a different picture to write
+        frmMain->RenderNow1->trigger();
+        QVERIFY(render::EncodeBmp(*RenderBitmap) != DefaultImageFile());
+        program.dialogs->saveAnswers = {std::nullopt};
+        frmMain->Save1->trigger();
+        QCOMPARE(program.dialogs->saveRequests.size(), size_t{2});
+        QCOMPARE(program.dialogs->saveRequests[1].fileName, name.toStdString());
+        QCOMPARE(program.dialogs->saveRequests[1].filterIndex, 1);
+        QCOMPARE(QString::fromStdString(frmMain->SaveDialog.FileName), name);
+        QCOMPARE(frmMain->SaveDialog.FilterIndex, 1);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"picture.bmp"});
         QCOMPARE(FileBytes(name + QStringLiteral(".bmp")), DefaultImageFile());
     }
 
@@ -569,6 +584,9 @@ class TestMainWindow : public QObject {
         QCOMPARE(program.dialogs->exceptions[0].message, "Cannot create file " + name + ".bmp.");
         QVERIFY(cursorBackAtReport);
         QVERIFY(saveEnabledAtReport);
+        // The dialog keeps the name as confirmed, not the one the write tried.
+        QCOMPARE(frmMain->SaveDialog.FileName, name);
+        QCOMPARE(frmMain->SaveDialog.FilterIndex, 1);
     }
 
     void colourButtons_openWithTheSwatchColourAndKeepItOnCancel() {

@@ -1,12 +1,33 @@
 // The splash window and the hand-over: shown first with the main window disabled, handing
 // over 1.5 s after its creation or at once on Enter (whose release then renders), ignoring
-// other keys, and ending the program when closed.
+// other keys, and ending the program when closed. The timing is read from the splash timer's
+// own remaining time, so a loaded machine, which only makes time pass faster than the test
+// expects, cannot fail it.
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include "program_fixture.h"
+
+// The time on `clock` when the watched window was first shown.
+class FirstShowWatch : public QObject {
+  public:
+    explicit FirstShowWatch(const QElapsedTimer& clock) : clock_(clock) {}
+    qint64 shownAt = -1;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && shownAt < 0) {
+            shownAt = clock_.elapsed();
+        }
+        return false;
+    }
+
+  private:
+    const QElapsedTimer& clock_;
+};
 
 class TestSplash : public QObject {
     Q_OBJECT
@@ -44,6 +65,9 @@ class TestSplash : public QObject {
         QCOMPARE(program.app->MainForm(), frmSplash);
         QVERIFY(frmSplash->Timer1->Enabled());
         QCOMPARE(frmSplash->Timer1->Interval(), 1500);
+        // Armed by the creation itself, not later.
+        const int remaining = frmSplash->Timer1->RemainingTime();
+        QVERIFY2(remaining > 0 && remaining <= 1500, qPrintable(QString::number(remaining)));
         QVERIFY(!frmSplash->isVisible() && !frmMain->isVisible() && !frmPaint->isVisible());
         QVERIFY(frmMain->Enabled());  // until the splash shows
     }
@@ -61,40 +85,80 @@ class TestSplash : public QObject {
         QVERIFY(mainHiddenAndDisabled);
     }
 
-    void handOver_byTheTimerOneAndAHalfSecondsAfterCreation() {
-        QElapsedTimer sinceCreation;
-        sinceCreation.start();
-        qint64 handedOverAt = -1;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (frmMain->isVisible() || sinceCreation.elapsed() > 5000) {
-                handedOverAt = sinceCreation.elapsed();
-                program.app->Terminate();
-            }
-        });
-        poll.start(5);
-        program.app->Run();
-        QVERIFY2(handedOverAt >= 1450 && handedOverAt < 3000,
-                 qPrintable(QString::number(handedOverAt)));
-        VerifyHandedOver();
+    void showing_leavesTheCountRunning() {
+        const int beforeShowing = frmSplash->Timer1->RemainingTime();
+        frmSplash->Show();
+        const int afterShowing = frmSplash->Timer1->RemainingTime();
+        QVERIFY2(afterShowing > 0 && afterShowing <= beforeShowing,
+                 qPrintable(QStringLiteral("%1 then %2").arg(beforeShowing).arg(afterShowing)));
+        QVERIFY(frmSplash->Timer1->Enabled());
     }
 
-    void handOver_countStartsAtCreationNotAtShowing() {
-        QThread::msleep(1600);  // slow start-up: the windows took long to make
-        QElapsedTimer sinceRun;
-        sinceRun.start();
-        qint64 handedOverAt = -1;
+    // The event of the splash timer itself hands over, and never before the timer is due.
+    void handOver_byTheTimerWhenItIsDue() {
+        QElapsedTimer clock;
+        const int due = frmSplash->Timer1->RemainingTime();
+        clock.start();
+        QVERIFY(due > 0);
+        FirstShowWatch watch(clock);
+        frmMain->installEventFilter(&watch);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (frmMain->isVisible() || sinceRun.elapsed() > 5000) {
-                handedOverAt = sinceRun.elapsed();
+            if (frmMain->isVisible() || clock.elapsed() > 60000) {
                 program.app->Terminate();
             }
         });
         poll.start(5);
         program.app->Run();
-        QVERIFY2(handedOverAt >= 0 && handedOverAt < 1000,
-                 qPrintable(QString::number(handedOverAt)));
+        frmMain->removeEventFilter(&watch);
+        VerifyHandedOver();
+        // Each millisecond may be rounded either way.
+        QVERIFY2(watch.shownAt >= due - 1,
+                 qPrintable(QStringLiteral("handed over after %1 ms, due after %2 ms")
+                                .arg(watch.shownAt)
+                                .arg(due)));
+        QVERIFY(RenderBitmap == nullptr);  // the timer hands over without rendering
+    }
+
+    void handOver_firingTheTimer() {
+        ShowSplash();
+        QVERIFY(!frmMain->Enabled());
+        QVERIFY(frmSplash->Timer1->OnTimer);
+        frmSplash->Timer1->OnTimer();
+        VerifyHandedOver();
+        QVERIFY(RenderBitmap == nullptr);
+    }
+
+    // Time spent making the windows counts: neither the wait nor the loop's start, which
+    // shows the splash, starts the count again.
+    void handOver_countStartsAtCreationNotAtShowing() {
+        constexpr int kSlowStartUp = 300;
+        const int atStart = frmSplash->Timer1->RemainingTime();
+        QElapsedTimer slept;
+        slept.start();
+        QThread::msleep(kSlowStartUp);
+        const qint64 spent = slept.elapsed();
+        const int beforeRun = frmSplash->Timer1->RemainingTime();
+        // Each millisecond may be rounded either way.
+        QVERIFY2(beforeRun <= atStart - spent + 1,
+                 qPrintable(QStringLiteral("%1 ms left, %2 before %3 ms of start-up")
+                                .arg(beforeRun)
+                                .arg(atStart)
+                                .arg(spent)));
+        bool splashShown = false;
+        int inLoop = -2;
+        QTimer::singleShot(0, [&] {
+            splashShown = frmSplash->isVisible();
+            inLoop = frmSplash->Timer1->RemainingTime();
+            program.app->Terminate();
+        });
+        program.app->Run();
+        QVERIFY(splashShown);
+        // -1 only if the timer has already handed over, which is no restart either.
+        QVERIFY2(inLoop <= beforeRun && inLoop != -2,
+                 qPrintable(QStringLiteral("%1 ms left in the loop, %2 before it")
+                                .arg(inLoop)
+                                .arg(beforeRun)));
     }
 
     void handOver_byEnterWhoseReleaseRenders_data() {

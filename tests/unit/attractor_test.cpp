@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bitmap_checks.h"
+#include "image_assertions.h"
 #include "mpfr_reference.h"
 #include "render/read_inputs.h"
 #include "render/trajectory.h"
@@ -17,7 +18,7 @@
 namespace {
 
 using test_support::PixelsNotOf;
-using test_support::SamePixels;
+using test_support::SameImage;
 
 using render::ParamBlock;
 using render::Point3;
@@ -281,16 +282,16 @@ TEST(Render, NegativeThicknessDrawsOnePixelLinesAndDotsIgnoreThickness) {
     s.params.Count = 3000;
     const auto thin = Render(s);
     s.thickness = -4;
-    EXPECT_TRUE(SamePixels(thin, Render(s)));
+    EXPECT_TRUE(SameImage(thin, Render(s)));
     s.thickness = 0;
-    EXPECT_TRUE(SamePixels(thin, Render(s)));
+    EXPECT_TRUE(SameImage(thin, Render(s)));
     s.thickness = 3;
     EXPECT_GT(PixelsNotOf(Render(s), gfx::kBlack).size(), PixelsNotOf(thin, gfx::kBlack).size());
 
     Scene dots;
     const auto single = Render(dots);
     dots.thickness = 6;
-    EXPECT_TRUE(SamePixels(single, Render(dots)));
+    EXPECT_TRUE(SameImage(single, Render(dots)));
 }
 
 TEST(Render, PlaneWithoutAPositionDrawsNothing) {
@@ -352,7 +353,7 @@ TEST(Render, FailureAfterTheTransientKeepsEverythingDrawnBeforeIt) {
         s.params.Count = failedAt;  // the same steps, completing
         const render::RenderResult complete = RenderScene(s);
         EXPECT_EQ(complete.status, render::RenderResult::Status::Completed);
-        EXPECT_TRUE(SamePixels(partial.image, complete.image));
+        EXPECT_TRUE(SameImage(partial.image, complete.image));
         EXPECT_FALSE(PixelsNotOf(partial.image, gfx::kBlack).empty());
         EXPECT_EQ(partial.lastPoint, complete.lastPoint);
     }
@@ -375,7 +376,7 @@ TEST(Render, ChunksDrawWhatOneRunDrawsAndTheWatcherSeesEachChunk) {
             };
             const render::RenderResult result = render::Render(request);
             EXPECT_EQ(result.status, render::RenderResult::Status::Completed);
-            EXPECT_TRUE(SamePixels(whole, result.image));
+            EXPECT_TRUE(SameImage(whole, result.image));
             ASSERT_EQ(seen.size(), static_cast<std::size_t>((5000 + chunk - 1) / chunk));
             EXPECT_EQ(seen.front(), std::min(chunk, 5000));
             EXPECT_EQ(seen.back(), 5000);
@@ -396,7 +397,7 @@ TEST(Render, AWatcherThatSaysStopEndsItAtThatChunk) {
 
     Scene first3000;
     first3000.params.Count = 3000;
-    EXPECT_TRUE(SamePixels(result.image, Render(first3000)));
+    EXPECT_TRUE(SameImage(result.image, Render(first3000)));
 }
 
 TEST(Render, PenColourChangesBetweenChunks) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -15,6 +14,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/colour.h"
 #include "gfx/exact_int.h"
+#include "line_oracle.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ using gfx::Canvas;
 using gfx::Colour;
 using gfx::Point;
 using gfx::Rect;
-using gfx::detail::Int128;
 using gfx::detail::UInt128;
+using test_support::PixelSet;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -32,8 +32,6 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 // Distinct in every byte, so a swapped channel or a stray write shows.
 constexpr Colour kPaper = gfx::RGB(0x10, 0x20, 0x30);
 constexpr Colour kInk = gfx::RGB(0xC1, 0xD2, 0xE3);
-
-using PixelSet = std::set<std::pair<std::int64_t, std::int64_t>>;  // (x, y)
 
 Bitmap Paper(std::int32_t width, std::int32_t height) {
     Bitmap bitmap(width, height);
@@ -82,102 +80,9 @@ std::string Picture(std::int32_t width, std::int32_t height, const PixelSet& ink
     return text;
 }
 
-// --- Reference rasterisers: slow, written straight from the definitions ---
-
-// One-pixel line: for each major coordinate inside the image, its k and the pixel formula.
-PixelSet ReferenceThin(std::int32_t width, std::int32_t height, Point a, Point b) {
-    const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
-    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-    const std::int64_t dMajor = xMajor ? dx : dy, dMinor = xMajor ? dy : dx;
-    const std::int64_t aMajor = xMajor ? a.x : a.y, aMinor = xMajor ? a.y : a.x;
-    const std::int64_t n = dMajor < 0 ? -dMajor : dMajor, m = dMinor < 0 ? -dMinor : dMinor;
-    const std::int64_t sMajor = dMajor < 0 ? -1 : 1, sMinor = (dMinor > 0) - (dMinor < 0);
-    const std::int64_t majorLimit = xMajor ? width : height;
-    const std::int64_t minorLimit = xMajor ? height : width;
-    PixelSet pixels;
-    for (std::int64_t major = 0; major < majorLimit; ++major) {
-        const std::int64_t k = (major - aMajor) * sMajor;
-        if (k < 0 || k >= n) {
-            continue;
-        }
-        const Int128 j = (2 * Int128{k} * m + n - 1) / (2 * Int128{n});
-        const Int128 minor = aMinor + sMinor * j;
-        if (minor >= 0 && minor < minorLimit) {
-            const auto mi = static_cast<std::int64_t>(minor);
-            pixels.insert(xMajor ? std::pair{major, mi} : std::pair{mi, major});
-        }
-    }
-    return pixels;
-}
-
-// 256-bit product with 32-bit limbs, least significant first.
-using Big = std::array<std::uint32_t, 8>;
-
-Big BigProduct(UInt128 x, UInt128 y) {
-    std::array<std::uint64_t, 4> xs{}, ys{};
-    for (int i = 0; i < 4; ++i) {
-        xs[i] = static_cast<std::uint32_t>(x >> (32 * i));
-        ys[i] = static_cast<std::uint32_t>(y >> (32 * i));
-    }
-    Big out{};
-    for (int i = 0; i < 4; ++i) {
-        std::uint64_t carry = 0;
-        for (int j = 0; j < 4; ++j) {
-            const std::uint64_t t = xs[i] * ys[j] + out[i + j] + carry;
-            out[i + j] = static_cast<std::uint32_t>(t);
-            carry = t >> 32;
-        }
-        out[i + 4] = static_cast<std::uint32_t>(carry);
-    }
-    return out;
-}
-
-bool BigLess(const Big& l, const Big& r) {
-    for (int i = 7; i >= 0; --i) {
-        if (l[i] != r[i]) {
-            return l[i] < r[i];
-        }
-    }
-    return false;
-}
-
-UInt128 Magnitude(Int128 v) {
-    return v < 0 ? -static_cast<UInt128>(v) : static_cast<UInt128>(v);
-}
-
-// Wide line: the distance test for every pixel of the image, in doubled coordinates.
-PixelSet ReferenceWide(std::int32_t width, std::int32_t height, std::int32_t pen, Point a,
-                       Point b) {
-    const Int128 s = pen % 2 == 0 ? 1 : 0;
-    const Int128 ax = 2 * Int128{a.x} - s, ay = 2 * Int128{a.y} - s;
-    const Int128 bx = 2 * Int128{b.x} - s, by = 2 * Int128{b.y} - s;
-    const Int128 dx = bx - ax, dy = by - ay, dd = dx * dx + dy * dy, ww = Int128{pen} * pen;
-    PixelSet pixels;
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            const Int128 qx = 2 * Int128{x} - ax, qy = 2 * Int128{y} - ay;
-            const Int128 t = qx * dx + qy * dy;
-            bool in = false;
-            if (t <= 0) {
-                in = qx * qx + qy * qy < ww;
-            } else if (t >= dd) {
-                const Int128 rx = 2 * Int128{x} - bx, ry = 2 * Int128{y} - by;
-                in = rx * rx + ry * ry < ww;
-            } else {
-                const Int128 cross = qx * dy - qy * dx;
-                in = BigLess(BigProduct(Magnitude(cross), Magnitude(cross)),
-                             BigProduct(static_cast<UInt128>(ww), static_cast<UInt128>(dd)));
-            }
-            if (in) {
-                pixels.insert({x, y});
-            }
-        }
-    }
-    return pixels;
-}
-
+// The line oracle, restricted to the image.
 PixelSet Reference(std::int32_t width, std::int32_t height, std::int32_t pen, Point a, Point b) {
-    return pen <= 1 ? ReferenceThin(width, height, a, b) : ReferenceWide(width, height, pen, a, b);
+    return test_support::LinePixels(width, height, pen, {a.x, a.y}, {b.x, b.y});
 }
 
 // --- Bitmap ---
@@ -248,7 +153,7 @@ TEST(CanvasTest, SetPixelOnlyInsideTheImage) {
     const Point outside[] = {{-1, 0}, {7, 0}, {0, -1}, {0, 5}, {kMin, kMax}, {kMax, kMin}};
     for (const Point p : outside) {
         canvas.SetPixel(p.x, p.y, kInk);
-        EXPECT_EQ(canvas.GetPixel(p.x, p.y), 0u);
+        EXPECT_EQ(canvas.GetPixel(p.x, p.y), gfx::kBlack);
     }
     canvas.SetPixel(0, 0, kInk);
     canvas.SetPixel(6, 4, kInk);
@@ -283,7 +188,7 @@ TEST(CanvasTest, EmptyImageTakesEveryOperation) {
     Canvas canvas(bitmap);
     canvas.FillRect({kMin, kMin, kMax, kMax});
     canvas.SetPixel(0, 0, kInk);
-    EXPECT_EQ(canvas.GetPixel(0, 0), 0u);
+    EXPECT_EQ(canvas.GetPixel(0, 0), gfx::kBlack);
     for (const std::int32_t pen : {1, 2, 5, kMax}) {
         canvas.SetPenWidth(pen);
         canvas.MoveTo(kMin, 0);
@@ -328,6 +233,8 @@ TEST(ThinLineTest, OctantsAxesAndTiesLeaveOutTheEndPoint) {
     for (const ThinCase& c : cases) {
         EXPECT_EQ(DrawLine(7, 5, 1, c.a, c.b), c.pixels) << c.name;
         EXPECT_EQ(DrawLine(7, 5, 0, c.a, c.b), c.pixels) << c.name << ", width 0";
+        // The oracle that the comparisons below, the fuzz target and the golden images trust.
+        EXPECT_EQ(Reference(7, 5, 1, c.a, c.b), c.pixels) << c.name << ", oracle";
     }
 }
 
@@ -345,7 +252,7 @@ TEST(ThinLineTest, NegativeWidthKeepsTheOnePixelPen) {
     canvas.SetPenWidth(-4);
     canvas.MoveTo(0, 1);
     canvas.LineTo(6, 3);
-    EXPECT_EQ(Inked(bitmap), ReferenceThin(7, 5, {0, 1}, {6, 3}));
+    EXPECT_EQ(Inked(bitmap), Reference(7, 5, 1, {0, 1}, {6, 3}));
 }
 
 // A path's segments meet without gaps: each one starts where the last left off.
@@ -440,6 +347,8 @@ TEST(WideLineTest, RoundEndsAndDiscs) {
         }
         EXPECT_EQ(Picture(width, height, DrawLine(width, height, c.pen, c.a, c.b)), expected)
             << c.name;
+        EXPECT_EQ(Picture(width, height, Reference(width, height, c.pen, c.a, c.b)), expected)
+            << c.name << ", oracle";
     }
 }
 
@@ -596,7 +505,7 @@ TEST(ClippingTest, LimitCoordinatesStayWithinTheImage) {
         }
     }
     EXPECT_EQ(DrawLine(640, 480, 1, {kMin, 5}, {kMax, 7}),
-              ReferenceThin(640, 480, {kMin, 5}, {kMax, 7}));
+              Reference(640, 480, 1, {kMin, 5}, {kMax, 7}));
     EXPECT_GT(tally.drawn, 10);
     EXPECT_GT(tally.blank, 10);
 }
@@ -618,8 +527,7 @@ TEST(ExactIntTest, SquareLessAgreesWithLongMultiplication) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         const UInt128 a = values[i], b = values[(i * 7 + 3) % values.size()],
                       c = values[(i * 13 + 5) % values.size()];
-        EXPECT_EQ(gfx::detail::SquareLess(a, b, c), BigLess(BigProduct(a, a), BigProduct(b, c)))
-            << i;
+        EXPECT_EQ(gfx::detail::SquareLess(a, b, c), test_support::ExactSquareLess(a, b, c)) << i;
         // Equal products are not less, either way round.
         EXPECT_FALSE(gfx::detail::SquareLess(a, a, a)) << i;
     }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bitmap_checks.h"
+#include "image_assertions.h"
+#include "windows_render.h"
 #include "cli/help_text.h"
 #include "cli/run.h"
 #include "gfx/canvas.h"
@@ -24,23 +26,20 @@
 namespace {
 
 using test_support::PixelsNotOf;
-using test_support::SamePixels;
+using test_support::SameImage;
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using Bytes = std::vector<std::uint8_t>;
 
-// The windows' render of the given fields and controls: the reading step, the request and the
-// render at the view window's 640 x 480, and the image as far as it was drawn if a step failed.
-std::unique_ptr<gfx::Bitmap> WindowsImage(const render::FieldTexts& fields,
-                                          const render::ControlSettings& controls,
-                                          std::int32_t width = 640, std::int32_t height = 480) {
-    render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
-    const render::ReadOutcome read =
-        render::ReadRenderInputs(fields, rtl::DecimalSeparator(), values);
-    return std::make_unique<gfx::Bitmap>(
-        render::Render(render::MakeRenderRequest(values, controls, read.AllRead(), width, height))
-            .image);
+// The windows' render of the given fields and controls at the view window's 640 x 480 (or
+// the given size), as far as it was drawn.
+gfx::Bitmap WindowsImage(const render::FieldTexts& fields, const render::ControlSettings& controls,
+                         std::int32_t width = 640, std::int32_t height = 480) {
+    std::optional<gfx::Bitmap> image =
+        test_support::WindowsRender(fields, controls, '.', width, height);
+    EXPECT_TRUE(image) << "the fixture's render made no image";
+    return image ? std::move(*image) : gfx::Bitmap();
 }
 
 // The step at which a trajectory first fails, worked out step by step: the store of the
@@ -60,10 +59,6 @@ std::int32_t FirstFailingStep(const render::ParamBlock& params, double pixelScal
 }
 
 const double kFieldC = static_cast<double>(rtl::StrToFloat("2.66666666666667"));
-
-render::FieldTexts InitialFields() {
-    return {"10", "28", "2.66666666666667", "10000", "1", "0", "0"};
-}
 
 class CliRun : public testing::Test {
   protected:
@@ -97,10 +92,7 @@ class CliRun : public testing::Test {
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
-    Bytes FileBytes(const std::string& name) const {
-        std::ifstream file(Path(name), std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    Bytes FileBytes(const std::string& name) const { return test_support::FileBytes(Path(name)); }
     void PutFile(const std::string& name, const std::string& content) const {
         std::ofstream(Path(name), std::ios::binary) << content;
     }
@@ -197,10 +189,10 @@ const std::vector<Scene>& Scenes() {
 
 TEST_F(CliRun, WritesTheBytesTheWindowsSaveWrites) {
     for (const Scene& scene : Scenes()) {
-        render::FieldTexts fields = InitialFields();
+        render::FieldTexts fields = test_support::InitialFieldTexts();
         render::ControlSettings controls;
         scene.windows(fields, controls);
-        const Bytes expected = render::EncodeBmp(*WindowsImage(fields, controls));
+        const Bytes expected = render::EncodeBmp(WindowsImage(fields, controls));
         Args args = scene.args;
         args.insert(args.end(), {"-o", Path("out.bmp")});
         ASSERT_EQ(Run(args), cli::kExitSuccess) << err.str();
@@ -216,16 +208,16 @@ TEST_F(CliRun, TheDefaultFileIsTheKnownBitmap) {
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[1], 'M');
     // Render at the default c, the field's 2.66666666666667, not 8/3.
-    render::FieldTexts eightThirds = InitialFields();
+    render::FieldTexts eightThirds = test_support::InitialFieldTexts();
     eightThirds.c = "2.6666666666666665";
-    EXPECT_NE(file, render::EncodeBmp(*WindowsImage(eightThirds, {})));
+    EXPECT_NE(file, render::EncodeBmp(WindowsImage(eightThirds, {})));
 }
 
 TEST_F(CliRun, DashWritesTheBmpToStandardOutput) {
     ASSERT_EQ(Run({"--type", "line", "-o", "-"}), cli::kExitSuccess);
     render::ControlSettings line;
     line.typeIndex = 1;
-    EXPECT_EQ(standardOutput, render::EncodeBmp(*WindowsImage(InitialFields(), line)));
+    EXPECT_EQ(standardOutput, render::EncodeBmp(WindowsImage(test_support::InitialFieldTexts(), line)));
     EXPECT_TRUE(Folder().empty());
 }
 
@@ -241,7 +233,7 @@ TEST_F(CliRun, UppercaseExtensionsAreUsedAsGiven) {
 
 TEST_F(CliRun, PngHoldsTheSamePixelsAndTheSettingsAsGiven) {
     const Scene& scene = Scenes()[4];  // thick orange line on dark blue
-    render::FieldTexts fields = InitialFields();
+    render::FieldTexts fields = test_support::InitialFieldTexts();
     render::ControlSettings controls;
     scene.windows(fields, controls);
     Args args = scene.args;
@@ -250,7 +242,7 @@ TEST_F(CliRun, PngHoldsTheSamePixelsAndTheSettingsAsGiven) {
     fields.a = " 10";
     const Bytes file = FileBytes("out.png");
     EXPECT_TRUE(
-        SamePixels(render::DecodePng(file.data(), file.size()), *WindowsImage(fields, controls)));
+        SameImage(render::DecodePng(file.data(), file.size()), WindowsImage(fields, controls)));
     const auto texts = render::ReadPngTexts(file.data(), file.size());
     const auto has = [&texts](const std::string& key, const std::string& text) {
         return std::find(texts.begin(), texts.end(), render::PngText{key, text}) != texts.end();
@@ -351,7 +343,7 @@ TEST_F(CliRun, OtherSizesDrawWhatTheCoreDrawsAtThatSize) {
         ASSERT_EQ(Run({"--size", size, "--type", "line", "-o", Path("s.bmp")}), cli::kExitSuccess);
         render::ControlSettings line;
         line.typeIndex = 1;
-        EXPECT_EQ(FileBytes("s.bmp"), render::EncodeBmp(*WindowsImage(InitialFields(), line, w, h)))
+        EXPECT_EQ(FileBytes("s.bmp"), render::EncodeBmp(WindowsImage(test_support::InitialFieldTexts(), line, w, h)))
             << size;
     }
 }
@@ -428,21 +420,21 @@ TEST_F(CliRun, AFailingStepWritesNothingAndLeavesAnEarlierFile) {
 }
 
 TEST_F(CliRun, KeepPartialWritesTheImageDrawnUpToTheFailingStep) {
-    render::FieldTexts fields = InitialFields();
+    render::FieldTexts fields = test_support::InitialFieldTexts();
     fields.c = "-0.5";
-    const std::unique_ptr<gfx::Bitmap> partial = WindowsImage(fields, {});
-    ASSERT_FALSE(PixelsNotOf(*partial, gfx::kBlack).empty()) << "the fixture draws nothing";
+    const gfx::Bitmap partial = WindowsImage(fields, {});
+    ASSERT_FALSE(PixelsNotOf(partial, gfx::kBlack).empty()) << "the fixture draws nothing";
 
     EXPECT_EQ(Run({"-c", "-0.5", "--keep-partial", "-o", Path("p.bmp")}), cli::kExitFailure);
     const std::string stopped = "step " +
                                 std::to_string(FirstFailingStep({10.0, 28.0, -0.5, 0}, 10.0)) +
                                 ": Invalid floating point operation";
     EXPECT_EQ(err.str(), "quivvel-render: " + stopped + "\n");
-    EXPECT_EQ(FileBytes("p.bmp"), render::EncodeBmp(*partial));
+    EXPECT_EQ(FileBytes("p.bmp"), render::EncodeBmp(partial));
 
     EXPECT_EQ(Run({"-c", "-0.5", "--keep-partial", "-o", Path("p.png")}), cli::kExitFailure);
     const Bytes png = FileBytes("p.png");
-    EXPECT_TRUE(SamePixels(render::DecodePng(png.data(), png.size()), *partial));
+    EXPECT_TRUE(SameImage(render::DecodePng(png.data(), png.size()), partial));
     const auto texts = render::ReadPngTexts(png.data(), png.size());
     EXPECT_EQ(texts.back(), (render::PngText{"Quivvel:stopped", stopped}));
 

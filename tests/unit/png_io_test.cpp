@@ -5,29 +5,18 @@
 #include <vector>
 
 #include "bitmap_checks.h"
+#include "image_assertions.h"
+#include "windows_render.h"
 #include "render/png_reader.h"
 #include "render/png_writer.h"
 #include "rtl/exceptions.h"
 
 namespace {
 
-using test_support::SamePixels;
+using test_support::LopsidedImage;
+using test_support::SameImage;
 
 using render::PngText;
-
-// Odd sides and every channel different, so a swapped channel, a flipped image or a wrong
-// row length shows.
-gfx::Bitmap LopsidedImage(std::int32_t width, std::int32_t height) {
-    gfx::Bitmap image(width, height);
-    for (std::int32_t y = 0; y < height; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            image.Row(y)[x] = gfx::PixelOf(gfx::RGB(static_cast<std::uint8_t>(x * 7 + y),
-                                                    static_cast<std::uint8_t>(y * 13),
-                                                    static_cast<std::uint8_t>(255 - x)));
-        }
-    }
-    return image;
-}
 
 // Noise that no compressor can shrink much.
 gfx::Bitmap NoiseImage(std::int32_t width, std::int32_t height) {
@@ -47,7 +36,7 @@ TEST(PngWriter, DecodesToTheSamePixels) {
         const gfx::Bitmap image = LopsidedImage(w, h);
         const std::vector<std::uint8_t> file = render::EncodePng(image, {});
         const gfx::Bitmap back = render::DecodePng(file.data(), file.size());
-        EXPECT_TRUE(SamePixels(image, back)) << w << "x" << h;
+        EXPECT_TRUE(SameImage(image, back)) << w << "x" << h;
     }
 }
 

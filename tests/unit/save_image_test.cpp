@@ -8,19 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <deque>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gfx/colour.h"
+#include "windows_render.h"
 #include "render/bmp_writer.h"
 #include "render/file_output.h"
 #include "rtl/exceptions.h"
@@ -29,33 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the Save dialog from a script: a name confirms it, nullopt cancels.
-class ScriptedDialog : public render::SaveDialogPort {
-  public:
-    std::deque<std::optional<std::string>> answers;
-    std::vector<render::SaveDialogState> openedWith;
-
-    bool Execute(render::SaveDialogState& state) override {
-        openedWith.push_back(state);
-        const std::optional<std::string> answer = answers.at(0);
-        answers.pop_front();
-        if (!answer) {
-            return false;
-        }
-        state.FileName = *answer;
-        state.FilterIndex = 1;
-        return true;
-    }
-};
-
 gfx::Bitmap Lopsided(gfx::Colour tint) {
-    gfx::Bitmap image(5, 3);
-    for (std::int32_t y = 0; y < 3; ++y) {
-        for (std::int32_t x = 0; x < 5; ++x) {
-            image.Row(y)[x] = gfx::PixelOf(tint) ^ static_cast<std::uint32_t>(x * 40 + y);
-        }
-    }
-    return image;
+    return test_support::LopsidedImage(5, 3, tint);
 }
 
 std::string AsString(const std::vector<std::uint8_t>& bytes) {
@@ -117,8 +92,6 @@ class SaveFolder : public ::testing::Test {
     }
 
     fs::path dir_;
-    ScriptedDialog dialog_;
-    render::SaveDialogState state_;
 };
 
 TEST(SaveImageNames, ExtensionRule) {
@@ -150,36 +123,35 @@ TEST(SaveImageNames, ExtensionRule) {
     }
 }
 
-TEST_F(SaveFolder, SaveKeepsTheConfirmedName) {
-    const gfx::Bitmap image = Lopsided(gfx::kWhite);
-    dialog_.answers = {In("picture")};
-    render::SaveImage(dialog_, state_, image);
-    EXPECT_EQ(state_.FileName, In("picture"));
-    EXPECT_EQ(state_.FilterIndex, 1);
-    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
-    EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(image)));
-}
-
-TEST_F(SaveFolder, CancelWritesNothingAndKeepsTheName) {
-    const gfx::Bitmap first = Lopsided(gfx::kWhite);
-    dialog_.answers = {In("picture"), std::nullopt};
-    render::SaveImage(dialog_, state_, first);
-    render::SaveImage(dialog_, state_, Lopsided(gfx::RGB(0x80, 0, 0)));
-    EXPECT_EQ(state_.FileName, In("picture"));
-    EXPECT_EQ(state_.FilterIndex, 1);
-    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
-    EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(first)));
+// The name goes through the extension rule, and only the target is written.
+TEST_F(SaveFolder, WritesTheImageUnderTheTargetName) {
+    struct Case {
+        const char* name;
+        const char* written;
+        gfx::Colour tint;
+    };
+    const Case cases[] = {
+        {"picture", "picture.bmp", gfx::kWhite},
+        {"shot.bmp", "shot.bmp", gfx::RGB(0x80, 0, 0)},
+        {"shot.BMP", "shot.BMP.bmp", gfx::RGB(0, 0x80, 0)},
+        {"shot.png", "shot.png.bmp", gfx::RGB(0, 0, 0x80)},
+    };
+    std::vector<std::string> written;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const gfx::Bitmap image = Lopsided(c.tint);
+        render::SaveBitmapFile(In(c.name), image);
+        written.push_back(c.written);
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(Names(), written);
+        EXPECT_EQ(ReadAll(In(c.written)), AsString(render::EncodeBmp(image)));
+    }
 }
 
 TEST_F(SaveFolder, SecondSaveReplacesWithoutAQuestion) {
     const gfx::Bitmap second = Lopsided(gfx::RGB(0, 0x80, 0x40));
-    dialog_.answers = {In("picture"), In("picture")};
-    render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite));
-    render::SaveImage(dialog_, state_, second);
-    ASSERT_EQ(dialog_.openedWith.size(), 2u);
-    // The dialog reopens on the name as confirmed, not on the written one.
-    EXPECT_EQ(dialog_.openedWith[1].FileName, In("picture"));
-    EXPECT_EQ(dialog_.openedWith[1].FilterIndex, 1);
+    render::SaveBitmapFile(In("picture"), Lopsided(gfx::kWhite));
+    render::SaveBitmapFile(In("picture"), second);
     EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
     EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(second)));
 }
@@ -187,7 +159,7 @@ TEST_F(SaveFolder, SecondSaveReplacesWithoutAQuestion) {
 TEST_F(SaveFolder, FileThatCannotBeCreatedLeavesEverythingAsItWas) {
     struct Case {
         const char* what;
-        std::string name;  // as confirmed in the dialog
+        std::string name;  // as given, before the extension rule
         std::function<void()> prepare;
     };
     const Case cases[] = {
@@ -214,15 +186,13 @@ TEST_F(SaveFolder, FileThatCannotBeCreatedLeavesEverythingAsItWas) {
         SCOPED_TRACE(c.what);
         c.prepare();
         const auto before = Listing();
-        dialog_.answers = {In(c.name)};
         try {
-            render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite));
+            render::SaveBitmapFile(In(c.name), Lopsided(gfx::kWhite));
             ADD_FAILURE() << "no exception";
         } catch (const rtl::EFCreateError& e) {
             EXPECT_EQ(e.Message(), "Cannot create file " + In(c.name) + ".bmp");
         }
         EXPECT_EQ(Listing(), before);
-        EXPECT_EQ(state_.FileName, In(c.name));
     }
 }
 
@@ -239,8 +209,7 @@ TEST_F(SaveFolder, FullDeviceGivesWriteError) {
     }
     // Reached through a link, the device is written, not replaced.
     fs::create_symlink("/dev/full", In("full.bmp"));
-    dialog_.answers = {In("full")};
-    EXPECT_THROW(render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite)), rtl::EWriteError);
+    EXPECT_THROW(render::SaveBitmapFile(In("full"), Lopsided(gfx::kWhite)), rtl::EWriteError);
     EXPECT_EQ(Names(), std::vector<std::string>{"full.bmp"});
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(In("full.bmp"))));
 }
@@ -260,7 +229,6 @@ TEST_F(SaveFolder, RefusedBlockIsReportedEvenWhenTheWriterIgnoresIt) {
 TEST_F(SaveFolder, FullDiskLeavesTheEarlierFileIntact) {
     WriteAll(In("picture.bmp"), "earlier picture");
     const auto before = Listing();
-    dialog_.answers = {In("picture")};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -270,7 +238,7 @@ TEST_F(SaveFolder, FullDiskLeavesTheEarlierFileIntact) {
             _exit(3);
         }
         try {
-            render::SaveImage(dialog_, state_, gfx::Bitmap(640, 480));
+            render::SaveBitmapFile(In("picture"), gfx::Bitmap(640, 480));
         } catch (const rtl::EWriteError& e) {
             _exit(e.Message() == "Stream write error" ? 0 : 1);
         } catch (...) {
@@ -324,8 +292,7 @@ TEST_F(SaveFolder, LinksAreFollowedToTheFileTheyName) {
         }
         const std::string first = c.links.front().first;
         const gfx::Bitmap image = Lopsided(gfx::RGB(0x10, 0x20, 0x30));
-        dialog_.answers = {In(first.substr(0, first.size() - 4))};
-        render::SaveImage(dialog_, state_, image);
+        render::SaveBitmapFile(In(first.substr(0, first.size() - 4)), image);
         EXPECT_EQ(ReadAll(In(c.real)), AsString(render::EncodeBmp(image)));
         for (const auto& [name, text] : c.links) {
             EXPECT_EQ(fs::read_symlink(In(name)).string(), text) << name;
@@ -352,9 +319,8 @@ TEST_F(SaveFolder, ReplacedFileKeepsItsModeAndNewFileFollowsTheUmask) {
     };
     {
         const Umask mask(027);
-        dialog_.answers = {In("kept"), In("new")};
-        render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite));
-        render::SaveImage(dialog_, state_, Lopsided(gfx::kWhite));
+        render::SaveBitmapFile(In("kept"), Lopsided(gfx::kWhite));
+        render::SaveBitmapFile(In("new"), Lopsided(gfx::kWhite));
     }
     EXPECT_EQ(ModeOf(In("kept.bmp")), 0604u);
     EXPECT_EQ(ModeOf(In("new.bmp")), 0640u);
@@ -371,8 +337,7 @@ TEST_F(SaveFolder, NameWithoutAFolderUsesTheCurrentOne) {
     {
         const WorkIn workIn(dir_);
         WriteAll("picture.bmp", "earlier picture");
-        dialog_.answers = {"picture"};
-        render::SaveImage(dialog_, state_, image);
+        render::SaveBitmapFile("picture", image);
     }
     EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
     EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(image)));
