@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -132,20 +133,35 @@ std::string TempName(const std::string& folder) {
 }
 
 // Created with mode 0666 so that the umask (and a default ACL) shape a new file exactly as
-// they would a plain create.
-TempFile CreateTempBeside(const Target& target, const std::string& targetName) {
+// they would a plain create. Null when the folder takes no new file (no right to write in
+// it, a read-only file system); other failures throw.
+std::unique_ptr<TempFile> CreateTempBeside(const Target& target, const std::string& targetName) {
     const std::string folder = FolderOf(target.path);
     for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
         std::string path = TempName(folder);
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            return TempFile(std::move(path), fd);
+            return std::make_unique<TempFile>(std::move(path), fd);
+        }
+        if (errno == EACCES || errno == EPERM || errno == EROFS) {
+            return nullptr;
         }
         if (errno != EEXIST) {
             break;
         }
     }
     ThrowCannotCreate(targetName);
+}
+
+// The replacement takes the replaced file's owner and group where the process may give them
+// (as root, or the group where it is one of the user's), then its permission bits, which a
+// change of owner can clear.
+bool TakeOwnerAndMode(int fd, const struct stat& replaced) {
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // Not ours to give: the file is the process's own, as any new file would be.
+    }
+    return fchmod(fd, replaced.st_mode & 07777) == 0;
 }
 
 // A block that cannot be stored whole is a failure.
@@ -162,10 +178,13 @@ void WriteBlocksTo(int fd, const std::function<void(ByteSink&)>& writeBlocks) {
     }
 }
 
-// Devices and pipes cannot be replaced: they take the bytes as they come.
+// Devices and pipes cannot be replaced: they take the bytes as they come. A regular file
+// written this way is emptied first, as a plain create empties it.
 void WriteDirectly(const Target& target, const std::string& targetName,
                    const std::function<void(ByteSink&)>& writeBlocks) {
-    rtl::FileDescriptor file(open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    const int truncate = S_ISREG(target.status.st_mode) ? O_TRUNC : 0;
+    rtl::FileDescriptor file(
+        open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | truncate));
     if (file.Get() < 0) {
         ThrowCannotCreate(targetName);
     }
@@ -175,25 +194,40 @@ void WriteDirectly(const Target& target, const std::string& targetName,
     }
 }
 
-void WriteReplacing(const Target& target, const std::string& targetName,
-                    const std::function<void(ByteSink&)>& writeBlocks) {
+// A regular file: written beside and moved into place, so a failure keeps the earlier file.
+// Two cases are written in place instead, as a plain create writes: a file that other hard
+// links also name (a new file would part it from them), and a writable file in a folder that
+// takes no new file.
+void WriteRegularFile(const Target& target, const std::string& targetName,
+                      const std::function<void(ByteSink&)>& writeBlocks) {
     if (target.exists && IsReadOnly(target)) {
         ThrowCannotCreate(targetName);
     }
-    TempFile temp = CreateTempBeside(target, targetName);
-    const int fd = temp.Handle().Get();
-    if (target.exists && fchmod(fd, target.status.st_mode & 07777) != 0) {
+    if (target.exists && target.status.st_nlink > 1) {
+        WriteDirectly(target, targetName, writeBlocks);
+        return;
+    }
+    const std::unique_ptr<TempFile> temp = CreateTempBeside(target, targetName);
+    if (!temp) {
+        if (!target.exists) {
+            ThrowCannotCreate(targetName);
+        }
+        WriteDirectly(target, targetName, writeBlocks);
+        return;
+    }
+    const int fd = temp->Handle().Get();
+    if (target.exists && !TakeOwnerAndMode(fd, target.status)) {
         ThrowCannotCreate(targetName);
     }
     WriteBlocksTo(fd, writeBlocks);
     // The data must be on disk before the old file is given up.
-    if (fsync(fd) != 0 || !temp.Handle().Close()) {
+    if (fsync(fd) != 0 || !temp->Handle().Close()) {
         ThrowWriteError();
     }
-    if (rename(temp.Path().c_str(), target.path.c_str()) != 0) {
+    if (rename(temp->Path().c_str(), target.path.c_str()) != 0) {
         ThrowCannotCreate(targetName);
     }
-    temp.Keep();
+    temp->Keep();
 }
 
 }  // namespace
@@ -202,7 +236,7 @@ void WriteFileSafely(const std::string& targetName,
                      const std::function<void(ByteSink&)>& writeBlocks) {
     const Target target = ResolveTarget(targetName);
     if (!target.exists || S_ISREG(target.status.st_mode)) {
-        WriteReplacing(target, targetName, writeBlocks);
+        WriteRegularFile(target, targetName, writeBlocks);
     } else if (S_ISDIR(target.status.st_mode)) {
         ThrowCannotCreate(targetName);
     } else {

@@ -326,6 +326,83 @@ TEST_F(SaveFolder, ReplacedFileKeepsItsModeAndNewFileFollowsTheUmask) {
     EXPECT_EQ(ModeOf(In("new.bmp")), 0640u);
 }
 
+struct stat StatusOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// A file that other hard links also name stays that file: every name shows the new picture.
+TEST_F(SaveFolder, HardLinkedFileIsWrittenInPlace) {
+    WriteAll(In("picture.bmp"), "an earlier picture, longer than nothing");
+    fs::create_hard_link(In("picture.bmp"), In("also.bmp"));
+    const ino_t inode = StatusOf(In("picture.bmp")).st_ino;
+    const gfx::Bitmap image = Lopsided(gfx::RGB(1, 2, 3));
+    render::SaveBitmapFile(In("picture"), image);
+    EXPECT_EQ(StatusOf(In("picture.bmp")).st_ino, inode);
+    EXPECT_EQ(StatusOf(In("picture.bmp")).st_nlink, 2u);
+    EXPECT_EQ(ReadAll(In("also.bmp")), AsString(render::EncodeBmp(image)));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"also.bmp", "picture.bmp"}));
+}
+
+// A folder where the user may not create files, holding a file the user may write: the file
+// is written in place. Root may create files anywhere, so as root a child process does the
+// save as an ordinary user.
+TEST_F(SaveFolder, WritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = geteuid() == 0;
+    WriteAll(In("picture.bmp"), "an earlier picture");
+    fs::permissions(In("picture.bmp"), fs::perms(0666));
+    fs::permissions(dir_, fs::perms(0555));
+    const ino_t inode = StatusOf(In("picture.bmp")).st_ino;
+    const gfx::Bitmap image = Lopsided(gfx::RGB(9, 8, 7));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(3);
+        }
+        try {
+            render::SaveBitmapFile(In("picture"), image);
+            // A new name still cannot be created there.
+            render::SaveBitmapFile(In("other"), image);
+            _exit(4);
+        } catch (const rtl::EFCreateError& e) {
+            _exit(e.Message() == "Cannot create file " + In("other") + ".bmp" ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(dir_, fs::perms(0700));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 wrong failure, 2 wrong exception, 3 no user to "
+                                         "switch to, 4 a new file was created";
+    EXPECT_EQ(StatusOf(In("picture.bmp")).st_ino, inode);
+    EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(image)));
+    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+}
+
+// Replacing a file keeps its owner and group where the process may give them: as root, any.
+TEST_F(SaveFolder, ReplacedFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    constexpr uid_t kNobody = 65534;
+    WriteAll(In("theirs.bmp"), "their picture");
+    fs::permissions(In("theirs.bmp"), fs::perms(0664));
+    ASSERT_EQ(chown(In("theirs.bmp").c_str(), kNobody, kNobody), 0);
+    const ino_t inode = StatusOf(In("theirs.bmp")).st_ino;
+    render::SaveBitmapFile(In("theirs"), Lopsided(gfx::kWhite));
+    const struct stat replaced = StatusOf(In("theirs.bmp"));
+    EXPECT_NE(replaced.st_ino, inode);  // replaced, not written in place
+    EXPECT_EQ(replaced.st_uid, kNobody);
+    EXPECT_EQ(replaced.st_gid, kNobody);
+    EXPECT_EQ(replaced.st_mode & 07777, 0664u);
+    EXPECT_EQ(ReadAll(In("theirs.bmp")), AsString(render::EncodeBmp(Lopsided(gfx::kWhite))));
+}
+
 // A name without a folder is written in the current folder, temporary file included.
 TEST_F(SaveFolder, NameWithoutAFolderUsesTheCurrentOne) {
     struct WorkIn {
