@@ -115,6 +115,7 @@ void TfrmMain::CreateColourControls() {
 
 void TfrmMain::CreateMenu() {
     MainMenu1 = menuBar();
+    MainMenu1->setNativeMenuBar(false);  // in the window, never in a desktop's global menu
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     Save1 = NewAction("&Save", this, resources::kMenuSave);
     Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));

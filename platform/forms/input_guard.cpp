@@ -30,10 +30,15 @@ bool IsInput(QEvent::Type type) {
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
+        case QEvent::InputMethod:
             return true;
         default:
             return false;
     }
+}
+
+bool IsDrag(QEvent::Type type) {
+    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
 }
 
 }  // namespace
@@ -49,15 +54,20 @@ InputGuard::~InputGuard() {
 }
 
 bool InputGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (!IsInput(event->type())) {
+    const bool drag = IsDrag(event->type());
+    if (!drag && !IsInput(event->type())) {
         return false;
     }
     const Form* form = OwningForm(watched);
     if (form == nullptr || form->Enabled()) {
         return false;
     }
-    // An accepted override tells Qt the key is taken, so no shortcut fires for it.
-    event->accept();
+    if (drag) {
+        event->ignore();  // refused: the drag shows no drop here and nothing is dropped
+    } else {
+        // An accepted override tells Qt the key is taken, so no shortcut fires for it.
+        event->accept();
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
-// Keeps every input event from a disabled window and its menus, while leaving the window's
-// look alone (Qt's own disabling would grey out every control).
+// Keeps every input event (keys, pointer, touch, drag and drop, input-method text) from a
+// disabled window and its menus, while leaving the window's look alone (Qt's own disabling
+// would grey out every control).
 #pragma once
 
 #include <QObject>

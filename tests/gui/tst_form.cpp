@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
@@ -208,6 +209,39 @@ class TestForm : public QObject {
         QCOMPARE(busy->edit->text(), QStringLiteral("12"));
         QCOMPARE(busy->triggered, 1);
         QCOMPARE(busy->clicked, 1);
+    }
+
+    // Text can reach a field without keys: dropped on it, or committed by an input method.
+    void disabledWindow_takesNoDropAndNoInputMethodText() {
+        app->CreateForm(busy);
+        busy->Show();
+        QVERIFY(QTest::qWaitForWindowActive(busy));
+        busy->edit->setFocus();
+        const auto drop = [this](const QString& text) {
+            QMimeData data;
+            data.setText(text);
+            const QPoint at = busy->edit->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(busy->edit, &enter);
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(busy->edit, &dropped);
+            return enter.isAccepted();
+        };
+        const auto commit = [this](const QString& text) {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QCoreApplication::sendEvent(busy->edit, &event);
+        };
+
+        busy->SetEnabled(false);
+        QVERIFY(!drop(QStringLiteral("dropped")));  // refused, so no drop is promised
+        commit(QStringLiteral("typed"));
+        QVERIFY(busy->edit->text().isEmpty());
+
+        busy->SetEnabled(true);
+        QVERIFY(drop(QStringLiteral("dropped")));
+        commit(QStringLiteral("typed"));
+        QCOMPARE(busy->edit->text(), QStringLiteral("droppedtyped"));
     }
 
     void hiddenWindow_disabledStaysDisabledWhenShown() {

@@ -199,6 +199,8 @@ class TestMainWindow : public QObject {
         QCOMPARE(bar[0]->text(), QStringLiteral("&File"));
         QCOMPARE(bar[1]->text(), QStringLiteral("&Render"));
         QCOMPARE(bar[2], frmMain->About1);
+        // In the window itself, also where a desktop offers a global menu.
+        QVERIFY(!frmMain->MainMenu1->isNativeMenuBar());
         QCOMPARE(frmMain->About1->text(), QStringLiteral("&About..."));
         QVERIFY(frmMain->About1->menu() == nullptr);
 

@@ -85,11 +85,12 @@ fi
 path=$(desktop_value Path "$entry") || fail "no Path"
 [ -f "$path/gnushort.txt" ] || fail "Path [$path] holds no gnushort.txt"
 [ "$(desktop_value Icon "$entry")" = quivvel ] || fail "Icon is not quivvel"
-[ "$(desktop_value Categories "$entry")" = 'Education;Science;' ] || fail "Categories"
+# One main category, so that no menu lists the program twice.
+[ "$(desktop_value Categories "$entry")" = 'Science;Math;' ] || fail "Categories"
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate failed"
 echo "$report"
-if grep -E ': (error|warning):' <<<"$report" >/dev/null; then
-    fail "desktop-file-validate has errors or warnings"
+if grep -E ': (error|warning|hint):' <<<"$report" >/dev/null; then
+    fail "desktop-file-validate has errors, warnings or hints"
 fi
 
 # AppStream: the file alone, pedantic, then with the entry and the icons it refers to.
