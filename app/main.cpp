@@ -12,8 +12,9 @@
 #include "ui/Unit4.h"
 
 int main(int, char* argv[]) {
-    if (const auto message = forms::NoDisplayMessage(
-            std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    if (const auto message =
+            forms::NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                    std::getenv("WAYLAND_DISPLAY"))) {
         std::fprintf(stderr, "%s\n", message->c_str());
         return 1;
     }

@@ -45,8 +45,7 @@ render::RenderRequest ReadSettings(const RenderSettings& settings) {
         case render::ReadOutcome::Status::NotConverted:
             throw SettingError(OptionOf(option.name) + ": " + read.message);
         case render::ReadOutcome::Status::TooLarge:
-            throw SettingError(OptionOf(option.name) + ": '" + option.text + "': " +
-                               read.message);
+            throw SettingError(OptionOf(option.name) + ": '" + option.text + "': " + read.message);
         case render::ReadOutcome::Status::Read:
             break;
     }

@@ -123,9 +123,8 @@ Outcome ReferenceRender(std::int32_t width, std::int32_t height,
 }
 
 // The same render through the request the window makes and render::Render.
-Outcome CoreRender(std::int32_t width, std::int32_t height,
-                   const render::ControlSettings& controls, bool fieldsRead,
-                   const render::WorkingValues& values) {
+Outcome CoreRender(std::int32_t width, std::int32_t height, const render::ControlSettings& controls,
+                   bool fieldsRead, const render::WorkingValues& values) {
     Outcome outcome;
     render::RenderRequest request;
     try {

@@ -183,8 +183,7 @@ void WriteBlocksTo(int fd, const std::function<void(ByteSink&)>& writeBlocks) {
 void WriteDirectly(const Target& target, const std::string& targetName,
                    const std::function<void(ByteSink&)>& writeBlocks) {
     const int truncate = S_ISREG(target.status.st_mode) ? O_TRUNC : 0;
-    rtl::FileDescriptor file(
-        open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | truncate));
+    rtl::FileDescriptor file(open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | truncate));
     if (file.Get() < 0) {
         ThrowCannotCreate(targetName);
     }

@@ -73,7 +73,8 @@ RenderRequest MakeRenderRequest(const WorkingValues& values, const ControlSettin
 }
 
 double RenderPixelScale(double scaling) {
-    return rtl::StoreDouble(static_cast<long double>(ScaleBase) * static_cast<long double>(scaling));
+    return rtl::StoreDouble(static_cast<long double>(ScaleBase) *
+                            static_cast<long double>(scaling));
 }
 
 FieldTexts CreationFieldTexts(const WorkingValues& values) {

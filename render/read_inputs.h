@@ -50,8 +50,7 @@ struct ReadOutcome {
 // Reads a, b, c, Count, Scaling, Offset top, Offset left in that order, decimal texts with
 // `decimalSeparator`, storing each value as soon as it converts: a failure keeps the values
 // before it and leaves the later ones as they were. Scaling goes into values.PixelScale.
-ReadOutcome ReadRenderInputs(const FieldTexts& texts, char decimalSeparator,
-                             WorkingValues& values);
+ReadOutcome ReadRenderInputs(const FieldTexts& texts, char decimalSeparator, WorkingValues& values);
 
 // The request of a render from what the reading stored and the other controls, into an image
 // of the given size; with `fieldsRead` false the render makes its image and runs no step.

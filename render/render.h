@@ -67,24 +67,24 @@ struct RenderRequest {
 struct RenderFailure {
     enum class Kind { Overflow, InvalidOp };
     Kind kind = Kind::Overflow;
-    std::string message;  // "Floating point overflow", "Invalid floating point operation"
+    std::string message;    // "Floating point overflow", "Invalid floating point operation"
     std::int32_t step = 0;  // the step that failed
 };
 
 struct RenderResult {
     enum class Status { Completed, Failed, Interrupted };
     Status status = Status::Completed;
-    gfx::Bitmap image;  // the new image, drawn as far as the steps went
-    std::int32_t stepsRun = 0;    // steps computed, counted from step 0
-    std::int32_t stepsDrawn = 0;  // of those, the ones drawn (each after the transient)
+    gfx::Bitmap image;              // the new image, drawn as far as the steps went
+    std::int32_t stepsRun = 0;      // steps computed, counted from step 0
+    std::int32_t stepsDrawn = 0;    // of those, the ones drawn (each after the transient)
     Point3 lastPoint = StartPoint;  // the point of the last step computed without failure
     std::optional<RenderFailure> failure;
 };
 
 // Runs the render: a new image of the requested size filled with the background, then
-// (unless !runSteps) the steps, each past the transient drawn as a dot or a line segment. A floating-point failure ends it as Failed with what was drawn up to the
-// failing step; a watcher's stop as Interrupted. A lack of memory for the image passes on as
-// std::bad_alloc.
+// (unless !runSteps) the steps, each past the transient drawn as a dot or a line segment. A
+// floating-point failure ends it as Failed with what was drawn up to the failing step; a watcher's
+// stop as Interrupted. A lack of memory for the image passes on as std::bad_alloc.
 RenderResult Render(const RenderRequest& request);
 
 // The failure as the exception a step raises: EOverflow or EInvalidOp with its message.

@@ -36,8 +36,7 @@ RenderFailure FailureAt(StepFailure failure, std::int32_t step) {
     if (failure == StepFailure::Overflow) {
         return {RenderFailure::Kind::Overflow, std::string(rtl::kFloatingPointOverflow), step};
     }
-    return {RenderFailure::Kind::InvalidOp, std::string(rtl::kInvalidFloatingPointOperation),
-            step};
+    return {RenderFailure::Kind::InvalidOp, std::string(rtl::kInvalidFloatingPointOperation), step};
 }
 
 // 32-bit sums wrap, as the pixel arithmetic always has.
@@ -242,8 +241,8 @@ std::optional<RenderFailure> AttractorRun::RunUntil(std::int32_t end) {
             started_ = undrawn < batch.completed;
         }
         if (placed && first < batch.completed) {
-            const std::span<const gfx::Point> drawn(positions.data() + first,
-                                                    static_cast<std::size_t>(batch.completed - first));
+            const std::span<const gfx::Point> drawn(
+                positions.data() + first, static_cast<std::size_t>(batch.completed - first));
             if (setup_.type == DrawType::Dots) {
                 canvas_->SetPixels(drawn, canvas_->PenColour());
             } else {

@@ -5,15 +5,16 @@ set -euo pipefail
 
 purpose=${1:-test}
 
+# Enough for the release preset: the program without tests or benchmarks.
 build_packages=(
     g++ cmake pkg-config
-    libgtest-dev libbenchmark-dev
     libjpeg62-turbo-dev libpng-dev
     qt6-base-dev qt6-base-dev-tools
     fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
-    xvfb xauth openbox xdotool x11-utils imagemagick time
+    libgtest-dev libbenchmark-dev
+    xvfb xauth openbox xdotool x11-utils wmctrl imagemagick time
     libmpfr-dev
     clang libclang-rt-14-dev
     desktop-file-utils appstream

@@ -5,6 +5,7 @@
 # fuzzer crash or failed check fails the command.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
 jobs=$(nproc)
 
 "$here/scripts/install-deps.sh" test
@@ -14,31 +15,25 @@ stage() {
     echo "==== $1 ($(date -u +%H:%M:%S))"
 }
 
+# Each stage is a preset of CMakePresets.json (configure, build and test alike), so a developer
+# can run any one of them alone: cmake --preset X && cmake --build --preset X && ctest --preset X
 stage "Build and test"
-build="$here/build-test"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIVVEL_WERROR=ON
-cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+cmake --preset test
+cmake --build --preset test -j"$jobs"
+ctest --preset test -j"$jobs"
 
 # The end-to-end tests drive the real program under Xvfb and gain nothing from a second run
-# here; the benchmarks are not tests.
+# here; the benchmarks are not tests. The preset sets ASAN_OPTIONS and UBSAN_OPTIONS for the
+# build too (test discovery runs the unit test programs); writes into the stack frame of a
+# function that has returned are caught only when asked for.
 stage "Unit and gui tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-sanitize="$here/build-test-sanitize"
-# Set for the build too: test discovery runs the unit test programs. Writes into the stack
-# frame of a function that has returned are caught only when asked for.
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cmake -S "$here" -B "$sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIVVEL_WERROR=ON \
-    -DQUIVVEL_SANITIZE=ON -DQUIVVEL_BUILD_BENCH=OFF
-cmake --build "$sanitize" -j"$jobs"
-ctest --test-dir "$sanitize" -L 'unit|gui' --output-on-failure -j"$jobs"
-unset ASAN_OPTIONS UBSAN_OPTIONS
+cmake --preset sanitize
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"
 
 stage "Bounded fuzzing"
-fuzz="$here/build-test-fuzz"
-CC=clang CXX=clang++ cmake -S "$here" -B "$fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUIVVEL_FUZZ=ON -DQUIVVEL_FUZZ_SECONDS=20 -DQUIVVEL_BUILD_GUI=OFF -DQUIVVEL_BUILD_BENCH=OFF
-cmake --build "$fuzz" -j"$jobs" --target conversions_fuzz canvas_fuzz bmp_fuzz render_fuzz
-ctest --test-dir "$fuzz" -L fuzz --output-on-failure -j"$jobs"
+cmake --preset fuzz
+cmake --build --preset fuzz -j"$jobs"
+ctest --preset fuzz -j"$jobs"
 
 stage "All tests passed"

@@ -12,9 +12,9 @@
 #include "forms/handlers.h"
 #include "render/render.h"
 #include "render/save_image.h"
+#include "resources/program_resources.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
-#include "resources/program_resources.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
@@ -53,7 +53,7 @@ QAction* NewAction(const char* caption, QObject* owner, const char* image = null
 }  // namespace
 
 TfrmMain::TfrmMain() {
-    setWindowTitle(QStringLiteral("Quivvel"));
+    SetCaption(QStringLiteral("Quivvel"));
     setWindowIcon(resources::ProgramIcon());
     CreateMenu();
     CreateParameterFields();
@@ -317,9 +317,9 @@ void RenderAttractor(bool ToFile) {
     if (read.status == render::ReadOutcome::Status::NotConverted) {
         forms::App().Dialogs().MessageDlgError(read.message);
     }
-    const render::RenderRequest request = render::MakeRenderRequest(
-        Working, frmMain->Settings(), read.AllRead(), frmPaint->ClientWidth(),
-        frmPaint->ClientHeight());
+    const render::RenderRequest request =
+        render::MakeRenderRequest(Working, frmMain->Settings(), read.AllRead(),
+                                  frmPaint->ClientWidth(), frmPaint->ClientHeight());
     Working.PixelScale = request.pixelScale;
     render::RenderResult result = render::Render(request);
     RenderBitmap = std::make_unique<gfx::Bitmap>(std::move(result.image));

@@ -19,7 +19,7 @@ QRect ToQRect(const gfx::Rect& r) {
 }  // namespace
 
 TfrmPaint::TfrmPaint() {
-    setWindowTitle(QStringLiteral("Quivvel"));
+    SetCaption(QStringLiteral("Quivvel"));
     setWindowIcon(resources::ProgramIcon());
     SetPosition(331, 146);
     SetClientSize(640, 480);

@@ -51,7 +51,7 @@ QString JoinLines(const auto& lines) {
 }  // namespace
 
 TfrmAbout::TfrmAbout() {
-    setWindowTitle(QString::fromUtf8(about::kCaption));
+    SetCaption(QString::fromUtf8(about::kCaption));
     setWindowIcon(resources::ProgramIcon());
     setWindowFlag(Qt::WindowStaysOnTopHint);
     SetPosition(299, 128);

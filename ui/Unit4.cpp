@@ -8,7 +8,7 @@
 TfrmSplash* frmSplash = nullptr;
 
 TfrmSplash::TfrmSplash() {
-    setWindowTitle(QStringLiteral("frmSplash"));
+    SetCaption(QStringLiteral("frmSplash"));
     SetBorderless();
     SetClientSize(300, 200);
     SetPosition(365, 192);

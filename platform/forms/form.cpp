@@ -44,10 +44,26 @@ Form::Form(QWidget* parent) : QMainWindow(parent), client_(new ClientArea(this))
 
 Form::~Form() = default;
 
+void Form::SetCaption(const QString& caption) {
+    caption_ = caption;
+    UpdateWindowTitle();
+}
+
+void Form::UpdateWindowTitle() {
+    const Application* app = Application::Current();
+    const bool borderless = windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (borderless && app != nullptr && !app->Title().empty()) {
+        setWindowTitle(QString::fromStdString(app->Title()));
+    } else {
+        setWindowTitle(caption_);
+    }
+}
+
 void Form::Show() {
     if (OnShow) {
         OnShow();
     }
+    UpdateWindowTitle();  // the application's title may have come after the window
     show();
     // Raising or activating a minimised window would restore it on most desktops.
     if (!isMinimized()) {
@@ -105,6 +121,17 @@ void Form::SetPosition(int left, int top) {
 
 void Form::SetBorderless() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    UpdateWindowTitle();
+}
+
+void Form::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The size hints already tell the window manager that the size is fixed, but not every
+    // manager heeds them for these states, and some offer full screen to any window.
+    constexpr Qt::WindowStates kRefused = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & kRefused)) {
+        setWindowState(windowState() & ~kRefused);
+    }
 }
 
 void Form::closeEvent(QCloseEvent* event) {

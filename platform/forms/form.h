@@ -3,6 +3,7 @@
 // window is the main form and hides it otherwise; a close request from the window manager
 // takes the same road. A disabled window takes no input at all (its controls, menu, shortcuts
 // and close box) yet keeps its look. The client area, below any menu bar, has an exact size.
+// The caption is the window's title, except on a borderless window (see Caption).
 #pragma once
 
 #include <QMainWindow>
@@ -19,7 +20,8 @@ class ClientArea;
 class Form : public QMainWindow {
     Q_OBJECT
   public:
-    // A fixed-size window with a thin frame, close box and minimise box, but no maximise box.
+    // A fixed-size window with a thin frame, close box and minimise box, but no maximise box;
+    // it turns down a maximised or full-screen state, whoever asks for it.
     explicit Form(QWidget* parent = nullptr);
     ~Form() override;
 
@@ -33,6 +35,12 @@ class Form : public QMainWindow {
     std::function<void(int key, Qt::KeyboardModifiers shift)> OnKeyUp;
     // Paints the client area.
     std::function<void(QPainter&)> OnPaint;
+
+    // The caption: the title bar's text and the window's name on the desktop (taskbar, window
+    // switcher). A borderless window shows it nowhere, so the desktop names it by the
+    // application's title instead, as long as there is one.
+    const QString& Caption() const noexcept { return caption_; }
+    void SetCaption(const QString& caption);
 
     void Show();
     void Hide();
@@ -52,6 +60,7 @@ class Form : public QMainWindow {
     void SetBorderless();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -59,8 +68,10 @@ class Form : public QMainWindow {
   private:
     bool ControlHasFocus() const;
     void FocusFirstControl();
+    void UpdateWindowTitle();
 
     ClientArea* client_;
+    QString caption_;
     bool enabled_ = true;
 };
 

@@ -13,7 +13,7 @@
 namespace gfx {
 
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     // A zero or negative size gives an empty image.
     Bitmap(std::int32_t width, std::int32_t height);
@@ -35,7 +35,7 @@ public:
     // The colour at (x, y); black outside the image.
     Colour Pixel(std::int64_t x, std::int64_t y) const noexcept;
 
-private:
+  private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::vector<PixelWord> pixels_;

@@ -29,7 +29,7 @@ struct Rect {
 };
 
 class Canvas {
-public:
+  public:
     explicit Canvas(Bitmap& target) noexcept : target_(&target) {}
 
     Colour BrushColour() const noexcept { return brushColour_; }
@@ -61,7 +61,7 @@ public:
 
     Bitmap& Target() noexcept { return *target_; }
 
-private:
+  private:
     Bitmap* target_;
     Colour brushColour_ = kWhite;
     Colour penColour_ = kBlack;

@@ -14,7 +14,6 @@ void DrawThinLine(Bitmap& target, Point a, Point b, PixelWord pixel) noexcept;
 
 // `width` (>= 2) pixels across with round ends: the pixels whose centres lie closer than
 // width / 2 to the segment, which runs along pixel corners when the width is even.
-void DrawWideLine(Bitmap& target, Point a, Point b, std::int32_t width,
-                  PixelWord pixel) noexcept;
+void DrawWideLine(Bitmap& target, Point a, Point b, std::int32_t width, PixelWord pixel) noexcept;
 
 }  // namespace gfx::detail

@@ -196,8 +196,7 @@ constexpr std::int32_t kFastWidth = 1 << 12;
 
 }  // namespace
 
-void DrawWideLine(Bitmap& target, Point a, Point b, std::int32_t width,
-                  PixelWord pixel) noexcept {
+void DrawWideLine(Bitmap& target, Point a, Point b, std::int32_t width, PixelWord pixel) noexcept {
     if (target.Empty()) {
         return;
     }

@@ -30,7 +30,6 @@ bool WriteAll(int fd, const void* data, std::size_t size) noexcept;
 
 // Appends the bytes up to the end of the file, or stops once `out` holds more than `limit`
 // of them; false on a read error.
-bool ReadAll(int fd, std::string& out,
-             std::size_t limit = std::numeric_limits<std::size_t>::max());
+bool ReadAll(int fd, std::string& out, std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 }  // namespace rtl

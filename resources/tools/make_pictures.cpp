@@ -11,9 +11,9 @@
 #include <QSaveFile>
 
 #include "jpeg/jpeg_encode.h"
+#include "pictures.h"
 #include "qtgfx/qimage_bitmap.h"
 #include "render/bmp_writer.h"
-#include "pictures.h"
 
 namespace {
 

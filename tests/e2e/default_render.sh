@@ -6,6 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
+source "$here/splash_window.sh"
 
 quivvel=$1
 reference_tool=$(realpath "$2")
@@ -24,11 +25,8 @@ step "start in $folder"
 start_program "$quivvel" "$folder" "$home"
 
 step "Enter on the splash window"
-splash_or_main() {
-    visible_windows frmSplash || visible_windows Quivvel
-}
 poll "$E2E_TIMEOUT" splash_or_main || fail "neither the splash nor the main window shown"
-splash=$(visible_windows frmSplash) || true
+splash=$(splash_window) || true
 if [ -n "$splash" ] && try_activate "$splash"; then
     [ "$(window_size "$splash")" = 300x200 ] || fail "splash is $(window_size "$splash")"
     hold_key Return
@@ -48,7 +46,7 @@ if ! poll "$E2E_TIMEOUT" screen_matches "$view" "$refs/default.ppm" "$refs/view.
     fail "view differs from the render core in $(screen_difference "$view" "$refs/default.ppm" \
         "$refs/view.png") pixels"
 fi
-[ -z "$(visible_windows frmSplash)" ] || fail "splash still visible"
+[ -z "$(splash_window)" ] || fail "splash still visible"
 
 step "Render to File through the Save dialog"
 open_menu "$main" r

@@ -4,6 +4,20 @@
 
 set -euo pipefail
 
+# A missing tool fails the scenario by name; a scenario left out would pass unseen.
+e2e_require_tools() {
+    local tool missing=()
+    for tool in Xvfb openbox xdotool xprop xwininfo wmctrl import compare; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "FAIL: missing ${missing[*]} (packages xvfb, openbox, xdotool, x11-utils, wmctrl," \
+            "imagemagick; scripts/install-deps.sh test installs them)" >&2
+        exit 1
+    fi
+}
+e2e_require_tools
+
 E2E_PIDS=()
 # Every folder a scenario makes lives in here.
 E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/quivvel-e2e-XXXXXX")
@@ -44,9 +58,9 @@ step() {
     echo "--- $*"
 }
 
-# new_dir NAME: makes a fresh folder and prints its path.
+# new_dir NAME: makes a fresh folder and prints its path; an existing one is an error.
 new_dir() {
-    mkdir "$E2E_ROOT/$1"
+    mkdir "$E2E_ROOT/$1" || fail "folder $1 exists already"
     echo "$E2E_ROOT/$1"
 }
 
@@ -83,6 +97,33 @@ start_desktop() {
     # The property names openbox's own window once it has taken over the display.
     poll "$E2E_TIMEOUT" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
         fail "openbox did not start: $(cat "$E2E_ROOT/openbox.log")"
+    settle_keyboard
+}
+
+current_desktop() {
+    xprop -root _NET_CURRENT_DESKTOP | sed -n 's/.* = //p'
+}
+
+on_desktop() {
+    [ "$(current_desktop)" = "$1" ]
+}
+
+# The display's first synthetic key switches its core keyboard over to the XTEST device, which
+# the server announces as a new keyboard mapping. Openbox answers by dropping and taking again
+# every key binding, and a key arriving meanwhile goes to the focused window instead: the
+# program gets a bare Alt+F4 and nobody closes it. So that first key comes here, before any
+# program runs: openbox's Super+F2 (to the second desktop), pressed until openbox acts on it,
+# which shows its bindings are live again; then Super+F1 back to the first.
+settle_keyboard() {
+    local deadline=$((SECONDS + E2E_TIMEOUT))
+    until on_desktop 1; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "openbox did not act on Super+F2"
+        hold_chord super F2
+        # Pressed again if it was lost; it names its desktop, so twice is no harm.
+        poll 2 on_desktop 1 || true
+    done
+    hold_chord super F1
+    poll "$E2E_TIMEOUT" on_desktop 0 || fail "openbox did not act on Super+F1"
 }
 
 # display_ready NUMBER PID: the server on :NUMBER is up and is ours (it holds the lock).
@@ -98,7 +139,9 @@ display_ready_or_gone() {
 start_display() {
     # No auto-repeat within a minute: on a loaded machine a key may stay down longer than
     # meant, and a repeated press is a new key event to the program (a second Enter).
-    Xvfb ":$1" -screen 0 1280x1024x24 -nolisten tcp -ardelay 60000 >/dev/null 2>&1 &
+    # No reset either: by default the server resets when its last client leaves, as the
+    # readiness check's xprop does, and drops a connection (openbox's) that comes meanwhile.
+    Xvfb ":$1" -screen 0 1280x1024x24 -nolisten tcp -ardelay 60000 -noreset >/dev/null 2>&1 &
     local pid=$!
     poll "$E2E_TIMEOUT" display_ready_or_gone "$1" "$pid" || true
     if display_ready "$1" "$pid"; then
@@ -111,12 +154,12 @@ start_display() {
 }
 
 # start_program BINARY FOLDER HOME: the program in FOLDER as its working directory, with an
-# empty HOME and no configuration folders of the caller's.
+# empty HOME and no configuration folders of the caller's. Each start gets a runtime folder of
+# its own (private, as Qt wants it), never one an earlier start left behind.
 start_program() {
     local binary folder=$2 home=$3 runtime
     binary=$(realpath "$1")
-    runtime=$(new_dir runtime)
-    chmod 700 "$runtime"
+    runtime=$(mktemp -d "$E2E_ROOT/runtime-XXXXXX")
     (
         cd "$folder"
         exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_STATE_HOME \

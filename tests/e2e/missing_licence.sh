@@ -8,6 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
+source "$here/splash_window.sh"
 
 quivvel=$1
 folder=$(new_dir folder)
@@ -37,13 +38,14 @@ main_width() {
 }
 main=$(main_width) || fail "no window of the main window's width"
 box=$(other_window Quivvel "$main")
-[ -z "$(visible_windows frmSplash)" ] || fail "splash shown before the box was dismissed"
+[ -z "$(splash_window)" ] || fail "splash shown before the box was dismissed"
 import -window "$box" "$shots/licence-error.png" || true
 
 step "dismissing the box shows the splash window"
 activate "$box"
 hold_key Return
-splash=$(wait_window frmSplash)
+poll "$E2E_TIMEOUT" splash_window || fail "no splash window after the box"
+splash=$(splash_window)
 is_visible "$main" || fail "main window hidden"
 
 step "Enter on the splash window hands over again and renders"

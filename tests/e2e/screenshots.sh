@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
+source "$here/splash_window.sh"
 
 quivvel=$1
 licence=$2
@@ -26,11 +27,13 @@ shoot() {
     import -window root "$out/$name-screen.png"
 }
 
-splash=$(wait_window frmSplash)
+poll "$E2E_TIMEOUT" splash_window || fail "no splash window"
+splash=$(splash_window)
 # Quick: the splash window hands over by itself 1.5 s after its creation.
 shoot "$splash" splash 0.1
 # The timer hands over; F9 then renders.
-main=$(wait_window Quivvel)
+poll "$E2E_TIMEOUT" window_of_size Quivvel 218x306 || fail "no main window"
+main=$(window_of_size Quivvel 218x306)
 activate "$main"
 hold_key F9
 poll "$E2E_TIMEOUT" window_of_size Quivvel 640x480 || fail "no view window"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bitmap_checks.h"
-#include "windows_render.h"
 #include "program_fixture.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "windows_render.h"
 
 namespace {
 

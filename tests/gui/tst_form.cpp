@@ -3,10 +3,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -86,6 +87,20 @@ class Busy : public forms::Form {
     QAction* action;
     int triggered = 0;
     int clicked = 0;
+};
+
+// Counts the window-state changes a widget is told of.
+class StateChanges : public QObject {
+  public:
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            ++count;
+        }
+        return false;
+    }
 };
 
 }  // namespace
@@ -279,6 +294,64 @@ class TestForm : public QObject {
         QCOMPARE(first->pos(), QPoint(245, 118));
         QVERIFY(first->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!(first->windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
+    // A borderless window shows its caption nowhere, so the desktop (taskbar, window switcher)
+    // names it by the application's title, even one given after the window was made; with a
+    // title bar, or with no application title, the window is named by its caption.
+    void desktopTitle_data() {
+        QTest::addColumn<bool>("borderless");
+        QTest::addColumn<QString>("applicationTitle");
+        QTest::addColumn<bool>("titledAfterCreation");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("title bar") << false << "Quivvel" << false << "frmThing";
+        QTest::newRow("borderless") << true << "Quivvel" << false << "Quivvel";
+        QTest::newRow("borderless, titled later") << true << "Quivvel" << true << "Quivvel";
+        QTest::newRow("borderless, no title") << true << "" << false << "frmThing";
+    }
+    void desktopTitle() {
+        QFETCH(bool, borderless);
+        QFETCH(QString, applicationTitle);
+        QFETCH(bool, titledAfterCreation);
+        QFETCH(QString, expected);
+        app->SetTitle(titledAfterCreation ? "" : applicationTitle.toStdString());
+        app->CreateForm(first);
+        first->SetCaption(QStringLiteral("frmThing"));
+        if (borderless) {
+            first->SetBorderless();
+        }
+        app->SetTitle(applicationTitle.toStdString());
+        first->Show();
+        QCOMPARE(first->Caption(), QStringLiteral("frmThing"));
+        QCOMPARE(first->windowHandle()->title(), expected);
+    }
+
+    // The platform takes the request as a window manager would (the offscreen one resizes the
+    // window to the screen) and reports the new state; the window turns it down and keeps its
+    // size, whatever asked: the maximise button, a double click on the title bar, a pager.
+    void fixedSize_maximisedOrFullScreenTurnedDown_data() {
+        QTest::addColumn<int>("state");
+        QTest::newRow("maximised") << int(Qt::WindowMaximized);
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+        QTest::newRow("maximised and full screen")
+            << int(Qt::WindowMaximized | Qt::WindowFullScreen);
+    }
+    void fixedSize_maximisedOrFullScreenTurnedDown() {
+        QFETCH(int, state);
+        app->CreateForm(first);
+        first->SetClientSize(218, 288);
+        first->SetPosition(245, 118);
+        first->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+        const QRect normal = first->geometry();
+        StateChanges changes;
+        first->installEventFilter(&changes);
+        first->windowHandle()->setWindowStates(Qt::WindowStates(state));
+        QTRY_VERIFY(changes.count > 0);  // the reported state has reached the window
+        QTRY_COMPARE(first->geometry(), normal);
+        QTRY_COMPARE(first->windowHandle()->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+        QCOMPARE(first->windowState(), Qt::WindowStates(Qt::WindowNoState));
+        first->removeEventFilter(&changes);
     }
 
     void keyEvents_onlyThoseSentToTheWindowItself() {

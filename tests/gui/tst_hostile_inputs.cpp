@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "bitmap_checks.h"
-#include "windows_render.h"
 #include "program_fixture.h"
 #include "render/bmp_writer.h"
 #include "render/read_inputs.h"
 #include "render/render.h"
 #include "rtl/conversions.h"
+#include "windows_render.h"
 
 namespace {
 
@@ -352,7 +352,8 @@ class TestHostileInputs : public QObject {
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), InFolder(QStringLiteral("full.bmp"))));
         frmMain->RenderNow1->trigger();
         Save(InFolder(QStringLiteral("earlier.bmp")));
-        const std::vector<std::uint8_t> earlier = FileBytes(InFolder(QStringLiteral("earlier.bmp")));
+        const std::vector<std::uint8_t> earlier =
+            FileBytes(InFolder(QStringLiteral("earlier.bmp")));
         QCOMPARE(earlier.size(), std::size_t{1228854});
         const QStringList listing = Listing();
 
@@ -373,7 +374,8 @@ class TestHostileInputs : public QObject {
     void saveOverAFileOnAFullDisk_keepsTheFile() {
         frmMain->RenderNow1->trigger();
         Save(InFolder(QStringLiteral("picture.bmp")));
-        const std::vector<std::uint8_t> earlier = FileBytes(InFolder(QStringLiteral("picture.bmp")));
+        const std::vector<std::uint8_t> earlier =
+            FileBytes(InFolder(QStringLiteral("picture.bmp")));
         QCOMPARE(earlier.size(), std::size_t{1228854});
         frmMain->EditN->setText(QStringLiteral("500"));
         frmMain->RenderNow1->trigger();

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "bitmap_checks.h"
-#include "windows_render.h"
 #include "forms/spin_edit.h"
 #include "program_fixture.h"
 #include "render/bmp_writer.h"
 #include "render/read_inputs.h"
 #include "render/render.h"
+#include "windows_render.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "program_fixture.h"
@@ -54,11 +55,18 @@ class TestSplash : public QObject {
 
     void window_settings() {
         QVERIFY(frmSplash->windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(frmSplash->windowTitle(), QStringLiteral("frmSplash"));
+        QCOMPARE(frmSplash->Caption(), QStringLiteral("frmSplash"));
         QCOMPARE(frmSplash->pos(), QPoint(365, 192));
         QCOMPARE(frmSplash->size(), QSize(300, 200));
         QCOMPARE(frmSplash->ClientWidth(), 300);
         QCOMPARE(frmSplash->ClientHeight(), 200);
+    }
+
+    // Borderless, the window never shows its caption, yet the desktop names it in the taskbar
+    // and the window switcher: there it is the program's title.
+    void desktopTitle_theProgramsTitle() {
+        ShowSplash();
+        QCOMPARE(frmSplash->windowHandle()->title(), QStringLiteral("Quivvel"));
     }
 
     void creation_splashFirstAndCountingAllHidden() {
@@ -155,10 +163,10 @@ class TestSplash : public QObject {
         program.app->Run();
         QVERIFY(splashShown);
         // -1 only if the timer has already handed over, which is no restart either.
-        QVERIFY2(inLoop <= beforeRun && inLoop != -2,
-                 qPrintable(QStringLiteral("%1 ms left in the loop, %2 before it")
-                                .arg(inLoop)
-                                .arg(beforeRun)));
+        QVERIFY2(
+            inLoop <= beforeRun && inLoop != -2,
+            qPrintable(
+                QStringLiteral("%1 ms left in the loop, %2 before it").arg(inLoop).arg(beforeRun)));
     }
 
     void handOver_byEnterWhoseReleaseRenders_data() {

@@ -25,10 +25,6 @@ source "$here/desktop_entry.sh"
 # shellcheck source=../e2e/e2e_lib.sh
 source "$here/../e2e/e2e_lib.sh"
 
-for tool in Xvfb openbox xdotool xprop import; do
-    command -v "$tool" >/dev/null || fail "missing $tool"
-done
-
 if [ -n "$build" ]; then
     prefix="$E2E_ROOT/menu prefix"
     cmake --install "$build" --prefix "$prefix" >"$E2E_ROOT/install.log" 2>&1 ||
@@ -58,8 +54,10 @@ typed_windows() {
     done
 }
 
+# The splash is titled "Quivvel" too, as the desktop shows it; the main window is the one of
+# its size (the client area and the menu bar).
 main_window_shown() {
-    typed_windows | grep -E '^[0-9]+ NORMAL Quivvel$'
+    window_of_size Quivvel 218x306
 }
 
 # look NAME: waits for the main window, then a moment longer, and lists the visible windows.

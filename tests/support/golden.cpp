@@ -128,12 +128,11 @@ std::string DescribeDifference(const gfx::Bitmap& expected, const gfx::Bitmap& a
     }
     std::ostringstream message;
     if (expected.Width() != actual.Width() || expected.Height() != actual.Height()) {
-        message << "  size: expected " << SizeOf(expected) << ", actual " << SizeOf(actual)
-                << "\n";
+        message << "  size: expected " << SizeOf(expected) << ", actual " << SizeOf(actual) << "\n";
     }
     message << "  first differing pixel (" << difference->firstX << ", " << difference->firstY
-            << "): expected " << Hex(difference->expected) << ", actual "
-            << Hex(difference->actual) << "\n"
+            << "): expected " << Hex(difference->expected) << ", actual " << Hex(difference->actual)
+            << "\n"
             << "  differing pixels: " << difference->count << "\n";
     return message.str();
 }
@@ -170,8 +169,7 @@ std::string CompareWithGolden(const gfx::Bitmap& actual, const std::string& name
     return message.str();
 }
 
-void RecordGolden(const gfx::Bitmap& model, const std::string& name,
-                  const GoldenFolders& folders) {
+void RecordGolden(const gfx::Bitmap& model, const std::string& name, const GoldenFolders& folders) {
     WritePngFile(model, folders.golden / name);
 }
 

@@ -31,7 +31,7 @@ void WritePngFile(const gfx::Bitmap& image, const std::filesystem::path& file);
 // How two images differ. A size mismatch makes every position of the larger area a
 // difference, where one of them has no pixel.
 struct ImageDifference {
-    std::int64_t count = 0;  // differing positions
+    std::int64_t count = 0;   // differing positions
     std::int32_t firstX = 0;  // the first of them, row by row
     std::int32_t firstY = 0;
     std::optional<gfx::PixelWord> expected;  // at the first difference; none outside the image
@@ -52,8 +52,9 @@ gfx::Bitmap DifferenceImage(const gfx::Bitmap& expected, const gfx::Bitmap& actu
 
 // Compares `actual` with the golden file `name` (a PNG file name). Empty when they are the
 // same (and the pictures of an earlier failure are removed); otherwise writes
-// <stem>.actual.png and <stem>.diff.png into the output folder and returns what differs: sizes, the first differing pixel with both colours, the count, and
-// the paths. A missing or unreadable golden file is reported the same way.
+// <stem>.actual.png and <stem>.diff.png into the output folder and returns what differs: sizes, the
+// first differing pixel with both colours, the count, and the paths. A missing or unreadable golden
+// file is reported the same way.
 std::string CompareWithGolden(const gfx::Bitmap& actual, const std::string& name,
                               const GoldenFolders& folders);
 

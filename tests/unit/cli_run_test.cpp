@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "bitmap_checks.h"
-#include "image_assertions.h"
-#include "windows_render.h"
 #include "cli/help_text.h"
 #include "cli/run.h"
 #include "gfx/canvas.h"
+#include "image_assertions.h"
+#include "render/bmp_writer.h"
+#include "render/png_reader.h"
 #include "render/read_inputs.h"
 #include "render/render.h"
 #include "render/trajectory.h"
-#include "render/bmp_writer.h"
-#include "render/png_reader.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
+#include "windows_render.h"
 
 namespace {
 
@@ -217,7 +217,8 @@ TEST_F(CliRun, DashWritesTheBmpToStandardOutput) {
     ASSERT_EQ(Run({"--type", "line", "-o", "-"}), cli::kExitSuccess);
     render::ControlSettings line;
     line.typeIndex = 1;
-    EXPECT_EQ(standardOutput, render::EncodeBmp(WindowsImage(test_support::InitialFieldTexts(), line)));
+    EXPECT_EQ(standardOutput,
+              render::EncodeBmp(WindowsImage(test_support::InitialFieldTexts(), line)));
     EXPECT_TRUE(Folder().empty());
 }
 
@@ -343,7 +344,8 @@ TEST_F(CliRun, OtherSizesDrawWhatTheCoreDrawsAtThatSize) {
         ASSERT_EQ(Run({"--size", size, "--type", "line", "-o", Path("s.bmp")}), cli::kExitSuccess);
         render::ControlSettings line;
         line.typeIndex = 1;
-        EXPECT_EQ(FileBytes("s.bmp"), render::EncodeBmp(WindowsImage(test_support::InitialFieldTexts(), line, w, h)))
+        EXPECT_EQ(FileBytes("s.bmp"),
+                  render::EncodeBmp(WindowsImage(test_support::InitialFieldTexts(), line, w, h)))
             << size;
     }
 }

@@ -19,9 +19,9 @@ TEST(NoDisplayMessage, OnlyWhenQtWouldFindNoDisplay) {
         {"xcb", nullptr, nullptr, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.platform ? c.platform : "-") << " "
-                                        << (c.display ? c.display : "-") << " "
-                                        << (c.wayland ? c.wayland : "-"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.platform ? c.platform : "-") << " " << (c.display ? c.display : "-")
+                     << " " << (c.wayland ? c.wayland : "-"));
         const auto message = forms::NoDisplayMessage(c.platform, c.display, c.wayland);
         EXPECT_EQ(message.has_value(), c.message);
         if (message) {

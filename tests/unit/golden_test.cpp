@@ -224,7 +224,8 @@ TEST_P(GoldenTest, RenderEqualsTheGoldenImage) {
         c.fromStartingFields ? StartingFieldsRequest() : RequestOf(c.scene);
     const render::RenderResult result = render::Render(request);
     ASSERT_EQ(result.status, render::RenderResult::Status::Completed);
-    const std::string renderDiffers = test_support::CompareWithGolden(result.image, file, Folders());
+    const std::string renderDiffers =
+        test_support::CompareWithGolden(result.image, file, Folders());
     EXPECT_TRUE(renderDiffers.empty()) << renderDiffers;
 
     // The committed file is still what the model gives: neither has changed without the other.

@@ -6,10 +6,10 @@
 
 #include "bitmap_checks.h"
 #include "image_assertions.h"
-#include "windows_render.h"
 #include "render/png_reader.h"
 #include "render/png_writer.h"
 #include "rtl/exceptions.h"
+#include "windows_render.h"
 
 namespace {
 

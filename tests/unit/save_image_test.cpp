@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "gfx/colour.h"
-#include "windows_render.h"
 #include "render/bmp_writer.h"
 #include "render/file_output.h"
 #include "rtl/exceptions.h"
+#include "windows_render.h"
 
 namespace {
 
