@@ -170,6 +170,12 @@ start_program() {
     E2E_PIDS+=("$PROGRAM_PID")
 }
 
+# Ends the program started last, whatever state it is in.
+stop_program() {
+    kill "$PROGRAM_PID" 2>/dev/null || true
+    wait "$PROGRAM_PID" 2>/dev/null || true
+}
+
 # The program's visible windows whose title is exactly NAME, one id a line. xdotool's own
 # name search ignores case and misses a popup menu (titled "quivvel"), so list the program's
 # windows and compare the titles here.

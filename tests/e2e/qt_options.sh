@@ -32,11 +32,6 @@ start_with() {
     start_program "$wrapper" "$folder" "$home"
 }
 
-stop_program() {
-    kill "$PROGRAM_PID" 2>/dev/null || true
-    wait "$PROGRAM_PID" 2>/dev/null || true
-}
-
 # Every window the program has made, shown or hidden (the splash), one "geometry title" a line.
 program_windows() {
     local id

@@ -27,11 +27,6 @@ start() {
     start_program "$quivvel" "$folder" "$home"
 }
 
-stop_program() {
-    kill "$PROGRAM_PID" 2>/dev/null || true
-    wait "$PROGRAM_PID" 2>/dev/null || true
-}
-
 # Sets SPLASH to the splash window's id once it shows, or to nothing when the main window came
 # first.
 catch_splash() {

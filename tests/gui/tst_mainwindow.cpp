@@ -23,8 +23,7 @@ using test_support::OnlyColour;
 // The image the render core makes from the default fields as a render reads them, as a file;
 // empty when the reading or the render fails, which no window image matches.
 std::vector<std::uint8_t> DefaultImageFile() {
-    return test_support::CompletedRenderFile(
-        {"10", "28", "2.66666666666667", "10000", "1", "0", "0"});
+    return test_support::CompletedRenderFile(test_support::InitialFieldTexts());
 }
 
 std::vector<std::uint8_t> FileBytes(const QString& path) {

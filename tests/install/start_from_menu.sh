@@ -78,8 +78,8 @@ start_program "${EXEC_ARGV[0]}" "$elsewhere" "$home"
 look control
 grep -qE '^[0-9]+ DIALOG Quivvel$' "$E2E_ROOT/control.windows" ||
     fail "control: no licence error box seen; the check below could not see one either"
-kill "$PROGRAM_PID"
-wait "$PROGRAM_PID" 2>/dev/null || true
+expect_running
+stop_program
 
 step "started from the menu entry"
 start_program "${EXEC_ARGV[0]}" "$menu_dir" "$home"

@@ -5,19 +5,12 @@
 
 #include "render/bmp_writer.h"
 #include "render/render.h"
-#include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 
 namespace test_support {
 
-render::FieldTexts InitialFieldTexts(char decimalSeparator) {
-    const char saved = rtl::DecimalSeparator();
-    rtl::SetDecimalSeparator(decimalSeparator);
-    render::WorkingValues fresh;
-    fresh.WorkingParams = render::DefaultParams;
-    render::FieldTexts texts = render::CreationFieldTexts(fresh);
-    rtl::SetDecimalSeparator(saved);
-    return texts;
+render::FieldTexts InitialFieldTexts() {
+    return {"10", "28", "2.66666666666667", "10000", "1", "0", "0"};
 }
 
 namespace {

@@ -14,8 +14,9 @@
 
 namespace test_support {
 
-// What the main window's fields hold when it is created, written with `decimalSeparator`.
-render::FieldTexts InitialFieldTexts(char decimalSeparator = '.');
+// What the main window's fields hold when it is created, with "." as the decimal separator,
+// written out here rather than produced by the code under test.
+render::FieldTexts InitialFieldTexts();
 
 // The render of these fields and controls into a view of the given size: the reading with
 // `decimalSeparator`, the request, the render. The image as far as it was drawn: blank after
