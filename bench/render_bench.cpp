@@ -35,6 +35,35 @@ void BM_ExactLine6(benchmark::State& state) {
     ExactRender(state, render::DrawType::Line, 6);
 }
 
+// 10^7 steps of the default attractor at 1920 x 1080, scaling 2: the dots render against the
+// density render, which counts the same steps and maps the counts to colours, at 1 and at 4
+// times the resolution. Steps are the items processed.
+void Render1080p(benchmark::State& state, render::DrawType type, std::int32_t supersample) {
+    render::RenderRequest request;
+    request.params = {10.0, 28.0, kFieldC, kSteps};
+    request.pixelScale = 20.0;
+    request.width = 1920;
+    request.height = 1080;
+    request.type = type;
+    request.density.supersample = supersample;
+    request.density.keepCounts = false;  // as quivvel-render without --counts
+    for (auto _ : state) {
+        const render::RenderResult result = render::Render(request);
+        benchmark::DoNotOptimize(result.image.Data());
+    }
+    state.SetItemsProcessed(std::int64_t{kSteps} * state.iterations());
+}
+
+void BM_ExactDots_1080p(benchmark::State& state) {
+    Render1080p(state, render::DrawType::Dots, 1);
+}
+void BM_Density_1080p(benchmark::State& state) {
+    Render1080p(state, render::DrawType::Density, 1);
+}
+void BM_Density_1080p_S4(benchmark::State& state) {
+    Render1080p(state, render::DrawType::Density, 4);
+}
+
 // The yardstick: the same Euler steps in plain double arithmetic, each point written as a dot.
 void BM_PlainDoubleDots(benchmark::State& state) {
     for (auto _ : state) {
@@ -64,5 +93,8 @@ BENCHMARK(BM_PlainDoubleDots)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactDots)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactLine1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactLine6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExactDots_1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Density_1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Density_1080p_S4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,8 +49,16 @@ render::RenderRequest ReadSettings(const RenderSettings& settings) {
         case render::ReadOutcome::Status::Read:
             break;
     }
-    return render::MakeRenderRequest(values, ControlsOf(settings), true, settings.size.width,
-                                     settings.size.height);
+    render::RenderRequest request = render::MakeRenderRequest(
+        values, ControlsOf(settings), true, settings.size.width, settings.size.height);
+    request.view = settings.view;
+    if (settings.type == kTypeDensity) {
+        request.type = render::DrawType::Density;
+        request.density.supersample = settings.supersample;
+        request.density.look = ToneMappingOf(settings);
+        request.density.deep = settings.depth == 16;
+    }
+    return request;
 }
 
 }  // namespace cli

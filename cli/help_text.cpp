@@ -30,14 +30,30 @@ std::string HelpText(const RenderSettings& s) {
            Default(s, "offset-left") +
            "  --offset-top N       pixels added to every vertical position" +
            Default(s, "offset-top") + "  --plane PLANE        x-y, z-y or x-z" +
-           Default(s, "plane") + "  --type TYPE          dots or line" + Default(s, "type") +
-           "  --thickness N        line width in pixels" + Default(s, "thickness") +
-           "  --fg #RRGGBB         foreground colour" + Default(s, "fg") +
+           Default(s, "plane") + "  --type TYPE          dots, line or density" +
+           Default(s, "type") + "  --thickness N        line width in pixels" +
+           Default(s, "thickness") + "  --fg #RRGGBB         foreground colour" + Default(s, "fg") +
            "  --bg #RRGGBB         background colour" + Default(s, "bg") +
            "  --size WxH           image size in pixels" + Default(s, "size") +
            "  --from PICTURE       the settings recorded in a PNG written by " + program +
            ";\n"
            "                       the options after it override them\n"
+           "\n"
+           "Viewpoint and density pictures (numbers with '.' as the decimal point):\n"
+           "  --view Y,P[,R]       turn the attractor by yaw, pitch and roll in degrees\n"
+           "                       instead of using --plane; none for the plane" +
+           Default(s, "view") +
+           "  --tone CURVE         log or linear: how counts become brightness" +
+           Default(s, "tone") + "  --gamma G            above 1 lifts the faint parts" +
+           Default(s, "gamma") + "  --exposure E         brightness factor, clipped at full" +
+           Default(s, "exposure") +
+           "  --gradient G         viridis, magma, inferno, fire, grey, or stops such as\n"
+           "                       '#000000:0,#FF8000:0.5,#FFFFFF:1' (default --bg to --fg)\n"
+           "  --aa S               count at S times the resolution, 1 to 8" +
+           Default(s, "aa") + "  --depth BITS         8, or 16 for a 16-bit PNG" +
+           Default(s, "depth") +
+           "  --counts FILE.npy    also write the counts as a NumPy array\n"
+           "  --max-memory BYTES   refuse counters above this (such as 512M; default 4G)\n"
            "\n"
            "Output:\n"
            "  -o, --output FILE    NAME.bmp, NAME.png, or - for standard output\n"
@@ -45,7 +61,8 @@ std::string HelpText(const RenderSettings& s) {
            "  -h, --help           show this help and exit\n"
            "  --version            show the version and exit\n"
            "\n"
-           "Decimal numbers use the decimal separator of your locale ('" +
+           "The seven numbers of the main window's fields use the decimal separator of your\n"
+           "locale ('" +
            std::string(1, s.decimalSeparator) +
            "' here). A later option replaces an earlier one.\n"
            "A progress bar appears on a terminal when a render takes more than a second.\n"

@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "cli/look_text.h"
 #include "cli/output.h"
 #include "cli/recorded_settings.h"
+#include "render/render.h"
 #include "rtl/exceptions.h"
 
 namespace cli {
@@ -45,7 +47,8 @@ bool IsSettingOption(const Argument& a) {
 }
 
 bool TakesValue(const Argument& a) {
-    return IsSettingOption(a) || a.option == "-o" || a.option == "--output" || a.option == "--from";
+    return IsSettingOption(a) || a.option == "-o" || a.option == "--output" ||
+           a.option == "--from" || a.option == "--counts" || a.option == "--max-memory";
 }
 
 bool IsFlag(const Argument& a) {
@@ -67,10 +70,53 @@ void ApplyValue(const Argument& a, const std::string& value, const PictureReader
                 CliOptions& options) {
     if (a.option == "-o" || a.option == "--output") {
         options.output = value;
+    } else if (a.option == "--counts") {
+        options.countsFile = value;
+    } else if (a.option == "--max-memory") {
+        const std::optional<std::uint64_t> bytes = ParseByteCountText(value);
+        if (!bytes) {
+            throw SettingError("--max-memory: '" + value +
+                               "' is not a number of bytes (such as 4G, 512M or 65536)");
+        }
+        options.maxMemory = *bytes;
     } else if (a.option == "--from") {
         ReadPicture(value, readPicture, options);
     } else {
         ApplySetting(options.settings, a.name, value);
+    }
+}
+
+bool EndsWithNpy(const std::string& name) {
+    const std::string base = name.substr(name.rfind('/') + 1);
+    return base.size() > 4 && SameIgnoringCase(base.substr(base.size() - 4), ".npy");
+}
+
+// What only a density picture has, and its memory.
+void CheckDensity(const CliOptions& options) {
+    const RenderSettings& s = options.settings;
+    const bool density = s.type == kTypeDensity;
+    if (!options.countsFile.empty() && !density) {
+        throw UsageError("--counts: only a density image (--type density) has counts", false);
+    }
+    if (!options.countsFile.empty() && !EndsWithNpy(options.countsFile)) {
+        throw UsageError("--counts: '" + options.countsFile + "' is not a .npy file", false);
+    }
+    if (s.depth == 16 && (!density || OutputKindOf(options.output) != OutputKind::Png)) {
+        throw UsageError(
+            "--depth: 16 bits per channel are written only for a PNG of a density image "
+            "(--type density -o NAME.png)",
+            false);
+    }
+    if (!density) {
+        return;
+    }
+    const std::uint64_t bytes = render::DensityCounterBytes(s.size.width, s.size.height);
+    if (bytes > options.maxMemory) {
+        throw UsageError("--max-memory: the counters of a " + SizeText(s.size) + " image need " +
+                             ByteCountText(bytes) + ", more than the limit of " +
+                             ByteCountText(options.maxMemory) +
+                             "; choose a smaller --size or raise --max-memory",
+                         false);
     }
 }
 
@@ -97,6 +143,8 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
                         const PictureReader& readPicture) {
     CliOptions options;
     options.settings = initial;
+    bool planeGiven = false;
+    bool viewGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::optional<Argument> a = SplitArgument(args[i]);
         if (!a) {
@@ -124,8 +172,19 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
         } catch (const SettingError& error) {
             throw UsageError(error.what(), false);
         }
+        if (a->option == "--plane") {
+            planeGiven = true;
+            options.settings.view.reset();  // one a picture recorded
+        } else if (a->option == "--view") {
+            viewGiven = options.settings.view.has_value();
+        }
+        if (planeGiven && viewGiven) {
+            throw UsageError("--view: a view replaces the plane; give --view or --plane, not both",
+                             false);
+        }
     }
     CheckOutput(options);
+    CheckDensity(options);
     return options;
 }
 

@@ -13,11 +13,16 @@ namespace cli {
 
 enum class Action { Render, Help, Version };
 
+// Counters past this are refused unless --max-memory allows them.
+inline constexpr std::uint64_t kDefaultMaxMemory = std::uint64_t{4} << 30;
+
 struct CliOptions {
     Action action = Action::Render;
     RenderSettings settings;
     std::string output;  // "-" for standard output
     bool keepPartial = false;
+    std::string countsFile;  // a density render's counts as .npy; empty for none
+    std::uint64_t maxMemory = kDefaultMaxMemory;
 };
 
 // A command line that cannot be followed. `WantsHint` asks for the pointer to --help.
@@ -38,7 +43,8 @@ using PictureReader = std::function<std::vector<render::PngText>(const std::stri
 // setting replaces an earlier one, and --from takes every setting the picture recorded at its
 // place in the line. "--name=value", "--name value", "-a value" and "-avalue" all work; a
 // value is taken as it stands, even when it starts with "-". --help and --version end the
-// reading. Anything wrong raises UsageError.
+// reading. --plane and --view exclude each other on the command line; a picture read by --from
+// sets both (one of them unused). Anything wrong raises UsageError.
 CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettings& initial,
                         const PictureReader& readPicture);
 

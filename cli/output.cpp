@@ -4,6 +4,7 @@
 
 #include "render/bmp_writer.h"
 #include "render/file_output.h"
+#include "render/npy_writer.h"
 #include "render/png_writer.h"
 #include "rtl/file_descriptor.h"
 
@@ -89,6 +90,28 @@ void WriteImage(const std::string& name, OutputKind kind, const gfx::Bitmap& ima
     }
     render::WriteFileSafely(
         name, [&](render::ByteSink& sink) { WriteBlocks(kind, image, texts, sink, interrupted); });
+}
+
+void WriteDeepImage(const std::string& name, const render::DeepImage& image,
+                    const std::vector<render::PngText>& texts,
+                    const render::ByteSink& standardOutput,
+                    const volatile std::sig_atomic_t* interrupted) {
+    const auto write = [&](const render::ByteSink& sink) {
+        render::WritePng(image, texts, Interruptible(sink, interrupted),
+                         [interrupted] { return interrupted == nullptr || *interrupted == 0; });
+    };
+    if (name == "-") {
+        write(standardOutput);
+        return;
+    }
+    render::WriteFileSafely(name, [&](render::ByteSink& sink) { write(sink); });
+}
+
+void WriteCounts(const std::string& name, const render::DensityCounts& counts,
+                 const volatile std::sig_atomic_t* interrupted) {
+    render::WriteFileSafely(name, [&](render::ByteSink& sink) {
+        render::WriteNpyCounts(counts, Interruptible(sink, interrupted));
+    });
 }
 
 }  // namespace cli

@@ -11,6 +11,8 @@
 #include "cli/value_text.h"
 #include "gfx/bitmap.h"
 #include "render/byte_sink.h"
+#include "render/deep_image.h"
+#include "render/density_counts.h"
 #include "render/png_writer.h"
 
 namespace cli {
@@ -32,5 +34,15 @@ render::ByteSink DescriptorSink(int fd);
 void WriteImage(const std::string& name, OutputKind kind, const gfx::Bitmap& image,
                 const std::vector<render::PngText>& texts, const render::ByteSink& standardOutput,
                 const volatile std::sig_atomic_t* interrupted);
+
+// Writes a 16-bit image as a PNG file (or to standard output for "-"), as WriteImage does.
+void WriteDeepImage(const std::string& name, const render::DeepImage& image,
+                    const std::vector<render::PngText>& texts,
+                    const render::ByteSink& standardOutput,
+                    const volatile std::sig_atomic_t* interrupted);
+
+// Writes the counts as a .npy file through WriteFileSafely.
+void WriteCounts(const std::string& name, const render::DensityCounts& counts,
+                 const volatile std::sig_atomic_t* interrupted);
 
 }  // namespace cli

@@ -55,15 +55,25 @@ std::string FailureText(const render::RenderFailure& failure) {
     return "step " + std::to_string(failure.step) + ": " + failure.message;
 }
 
-int Write(const CliOptions& options, const gfx::Bitmap& image, const std::string& stopped,
+// The picture, and a density render's counts when asked for.
+int Write(const CliOptions& options, const render::RenderResult& result, const std::string& stopped,
           const CliEnvironment& env) {
     if (Interrupted(env)) {
         return ReportInterruption(env);
     }
     try {
-        WriteImage(options.output, *OutputKindOf(options.output), image,
-                   RecordSettings(options.settings, Version(), stopped), env.standardOutput,
-                   env.interrupted);
+        const std::vector<render::PngText> texts =
+            RecordSettings(options.settings, Version(), stopped);
+        if (options.settings.depth == 16) {
+            WriteDeepImage(options.output, result.deepImage, texts, env.standardOutput,
+                           env.interrupted);
+        } else {
+            WriteImage(options.output, *OutputKindOf(options.output), result.image, texts,
+                       env.standardOutput, env.interrupted);
+        }
+        if (!options.countsFile.empty()) {
+            WriteCounts(options.countsFile, result.counts, env.interrupted);
+        }
     } catch (const rtl::Exception& error) {
         if (Interrupted(env)) {
             return ReportInterruption(env);
@@ -78,6 +88,7 @@ int Render(const CliOptions& options, const CliEnvironment& env) {
     render::RenderRequest request;
     try {
         request = ReadSettings(options.settings);
+        request.density.keepCounts = !options.countsFile.empty();
     } catch (const SettingError& error) {
         Complain(env) << error.what() << "\n";
         return kExitUsage;
@@ -98,7 +109,7 @@ int Render(const CliOptions& options, const CliEnvironment& env) {
             return kExitFailure;
         }
     }
-    const int written = Write(options, result.image, stopped, env);
+    const int written = Write(options, result, stopped, env);
     return written != kExitSuccess || stopped.empty() ? written : kExitFailure;
 }
 

@@ -4,15 +4,18 @@
 #include <array>
 #include <utility>
 
+#include "cli/look_text.h"
+#include "render/gradient.h"
 #include "rtl/conversions.h"
 
 namespace cli {
 
 namespace {
 
-constexpr std::array<std::string_view, 13> kNames{
-    "a",     "b",    "c",         "count", "scale", "offset-left", "offset-top",
-    "plane", "type", "thickness", "fg",    "bg",    "size"};
+constexpr std::array<std::string_view, 20> kNames{
+    "a",     "b",     "c",         "count",    "scale", "offset-left", "offset-top",
+    "plane", "type",  "thickness", "fg",       "bg",    "size",        "view",
+    "tone",  "gamma", "exposure",  "gradient", "aa",    "depth"};
 
 // The texts that are stored as given; S is RenderSettings, const or not.
 template <typename S>
@@ -49,6 +52,69 @@ T Require(const std::optional<T>& parsed, std::string_view name, const std::stri
     return *parsed;
 }
 
+// A number above zero.
+double Positive(std::string_view name, const std::string& value) {
+    const double number = Require(ParseDecimalText(value), name, value,
+                                  "a number above 0 (with '.' as the decimal point)");
+    if (number <= 0) {
+        Reject(name, value, "a number above 0 (with '.' as the decimal point)");
+    }
+    return number;
+}
+
+// The settings of quivvel-render's own options; false for any other name.
+bool ApplyLookSetting(RenderSettings& s, std::string_view name, const std::string& value) {
+    if (name == "view") {
+        s.view = Require(ParseViewText(value), name, value,
+                         "a view (YAW,PITCH or YAW,PITCH,ROLL in degrees, '.' as the decimal "
+                         "point, or none)");
+    } else if (name == "tone") {
+        s.tone = Require(ParseToneText(value), name, value, "a tone curve (log or linear)");
+    } else if (name == "gamma" || name == "exposure") {
+        (name == "gamma" ? s.gamma : s.exposure) = Positive(name, value);
+    } else if (name == "gradient") {
+        if (!value.empty()) {
+            try {
+                render::Gradient::Parse(value);
+            } catch (const render::GradientError& error) {
+                throw SettingError(OptionOf(name) + ": " + error.what());
+            }
+        }
+        s.gradient = value;
+    } else if (name == "aa") {
+        s.supersample =
+            Require(ParseWholeText(value, 1, render::kMaxSupersample), name, value,
+                    "a whole number from 1 to " + std::to_string(render::kMaxSupersample));
+    } else if (name == "depth") {
+        const std::optional<std::int32_t> depth = ParseWholeText(value, 8, 16);
+        s.depth = Require(depth && (*depth == 8 || *depth == 16) ? depth : std::nullopt, name,
+                          value, "a depth in bits per channel (8 or 16)");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The text of quivvel-render's own settings; empty for any other name.
+std::optional<std::string> LookSettingText(const RenderSettings& s, std::string_view name) {
+    if (name == "view") {
+        return ViewText(s.view);
+    }
+    if (name == "tone") {
+        return std::string(ToneText(s.tone));
+    }
+    if (name == "gamma" || name == "exposure") {
+        return DecimalText(name == "gamma" ? s.gamma : s.exposure);
+    }
+    if (name == "gradient") {
+        return s.gradient;
+    }
+    if (name == "aa" || name == "depth") {
+        return std::to_string(name == "aa" ? s.supersample : s.depth);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 RenderSettings InitialSettings() {
@@ -78,7 +144,8 @@ void ApplySetting(RenderSettings& s, std::string_view name, const std::string& v
     } else if (name == "plane") {
         s.plane = Require(ParsePlaneText(value), name, value, "a plane (x-y, z-y or x-z)");
     } else if (name == "type") {
-        s.type = Require(ParseTypeText(value), name, value, "a drawing type (dots or line)");
+        s.type =
+            Require(ParseTypeText(value), name, value, "a drawing type (dots, line or density)");
     } else if (name == "fg" || name == "bg") {
         const gfx::Colour colour =
             Require(ParseColourText(value), name, value, "a colour (#RRGGBB)");
@@ -87,7 +154,7 @@ void ApplySetting(RenderSettings& s, std::string_view name, const std::string& v
         s.size =
             Require(ParseSizeText(value), name, value,
                     "an image size (WxH, each side 1 to " + std::to_string(kMaxImageSide) + ")");
-    } else {
+    } else if (!ApplyLookSetting(s, name, value)) {
         throw std::invalid_argument("no setting named " + std::string(name));
     }
 }
@@ -108,6 +175,9 @@ std::string SettingText(const RenderSettings& s, std::string_view name) {
     if (name == "size") {
         return SizeText(s.size);
     }
+    if (std::optional<std::string> text = LookSettingText(s, name)) {
+        return *text;
+    }
     throw std::invalid_argument("no setting named " + std::string(name));
 }
 
@@ -121,6 +191,18 @@ render::ControlSettings ControlsOf(const RenderSettings& settings) {
     std::int32_t thickness = 1;
     controls.thickness = rtl::TryStrToInt(settings.thickness, thickness) ? thickness : 1;
     return controls;
+}
+
+render::ToneMapping ToneMappingOf(const RenderSettings& settings) {
+    render::ToneMapping look;
+    look.tone = settings.tone;
+    look.gamma = settings.gamma;
+    look.exposure = settings.exposure;
+    look.gradient = settings.gradient.empty()
+                        ? render::Gradient::Between(settings.background, settings.foreground)
+                        : render::Gradient::Parse(settings.gradient);
+    look.background = settings.background;
+    return look;
 }
 
 }  // namespace cli

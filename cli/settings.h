@@ -10,6 +10,8 @@
 
 #include "cli/value_text.h"
 #include "render/read_inputs.h"
+#include "render/tone_map.h"
+#include "render/view.h"
 
 namespace cli {
 
@@ -17,12 +19,23 @@ struct RenderSettings {
     render::FieldTexts fields;
     std::string thickness = "1";  // the spin box's text
     std::int32_t plane = 0;
-    std::int32_t type = 0;
+    std::int32_t type = 0;  // 0 dots, 1 line, 2 density
     gfx::Colour foreground = gfx::kWhite;
     gfx::Colour background = gfx::kBlack;
     ImageSize size;
     char decimalSeparator = '.';  // the one the field texts are written with
+
+    // Only quivvel-render has these.
+    std::optional<render::ViewAngles> view;  // in place of the plane when set
+    render::Tone tone = render::Tone::Log;
+    double gamma = render::kDefaultGamma;
+    double exposure = 1.0;
+    std::string gradient;  // a gradient's name or stops; empty: from the background to --fg
+    std::int32_t supersample = 1;
+    std::int32_t depth = 8;  // bits per channel of a density PNG
 };
+
+inline constexpr std::int32_t kTypeDensity = 2;
 
 // A value the command line or a picture gave for a setting cannot be used. The message
 // names the option.
@@ -35,7 +48,8 @@ class SettingError : public std::runtime_error {
 RenderSettings InitialSettings();
 
 // The settings' names: "a", "b", "c", "count", "scale", "offset-left", "offset-top", "plane",
-// "type", "thickness", "fg", "bg", "size". The options are spelled "-a" ... "--size".
+// "type", "thickness", "fg", "bg", "size", then "view", "tone", "gamma", "exposure",
+// "gradient", "aa", "depth". The options are spelled "-a" ... "--depth".
 std::span<const std::string_view> SettingNames();
 bool IsSettingName(std::string_view name);
 std::string OptionOf(std::string_view name);
@@ -49,5 +63,8 @@ std::string SettingText(const RenderSettings& settings, std::string_view name);
 
 // The spin box, the swatches and the radio groups as the reading step takes them.
 render::ControlSettings ControlsOf(const RenderSettings& settings);
+
+// How a density render of these settings colours its counts.
+render::ToneMapping ToneMappingOf(const RenderSettings& settings);
 
 }  // namespace cli

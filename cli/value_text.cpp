@@ -8,20 +8,7 @@ namespace cli {
 namespace {
 
 constexpr std::array<std::string_view, 3> kPlaneNames{"x-y", "z-y", "x-z"};
-constexpr std::array<std::string_view, 2> kTypeNames{"dots", "line"};
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
+constexpr std::array<std::string_view, 3> kTypeNames{"dots", "line", "density"};
 
 template <std::size_t N>
 std::optional<std::int32_t> IndexOf(const std::array<std::string_view, N>& names,
@@ -58,6 +45,19 @@ std::optional<std::int32_t> ImageSide(std::string_view digits) {
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::optional<gfx::Colour> ParseColourText(std::string_view text) {
     if (text.size() != 7 || text[0] != '#') {

@@ -21,6 +21,9 @@ struct ImageSize {
 // Each side of an image lies in 1 to this; PNG files allow no more.
 inline constexpr std::int32_t kMaxImageSide = 1'000'000;
 
+// True when the texts differ at most in the case of ASCII letters.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 // "#RRGGBB" (hex digits in either case) to the platform's colour value.
 std::optional<gfx::Colour> ParseColourText(std::string_view text);
 // "#RRGGBB" in capitals.
@@ -34,7 +37,8 @@ std::string SizeText(ImageSize size);
 std::optional<std::int32_t> ParsePlaneText(std::string_view text);
 std::string_view PlaneText(std::int32_t plane);
 
-// "dots" and "line" to the type group's item index 0 and 1; capitals allowed.
+// "dots", "line" and "density" to 0, 1 and 2: the type group's item index for the first two;
+// capitals allowed.
 std::optional<std::int32_t> ParseTypeText(std::string_view text);
 std::string_view TypeText(std::int32_t type);
 

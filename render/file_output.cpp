@@ -164,15 +164,45 @@ bool TakeOwnerAndMode(int fd, const struct stat& replaced) {
     return fchmod(fd, replaced.st_mode & 07777) == 0;
 }
 
-// A block that cannot be stored whole is a failure.
-void WriteBlocksTo(int fd, const std::function<void(ByteSink&)>& writeBlocks) {
+using PatchingWriter = std::function<void(ByteSink&, const PatchAt&)>;
+
+// pwrite until every byte is stored; false on an error, ESPIPE included.
+bool PatchAll(int fd, std::uint64_t offset, const void* data, std::size_t size) noexcept {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t stored = pwrite(fd, bytes, size, static_cast<off_t>(offset));
+        if (stored < 0 && errno == EINTR) {
+            continue;
+        }
+        if (stored <= 0) {
+            return false;
+        }
+        bytes += stored;
+        size -= static_cast<std::size_t>(stored);
+        offset += static_cast<std::uint64_t>(stored);
+    }
+    return true;
+}
+
+// A block that cannot be stored whole is a failure, and so is a patch that cannot be.
+void WriteBlocksTo(int fd, const PatchingWriter& writeBlocks) {
     bool failed = false;
-    ByteSink sink = [fd, &failed](const void* data, std::size_t size) {
+    std::uint64_t written = 0;
+    ByteSink sink = [fd, &failed, &written](const void* data, std::size_t size) {
         const bool stored = rtl::WriteAll(fd, data, size);
+        failed = failed || !stored;
+        written += stored ? size : 0;
+        return stored;
+    };
+    // Only over bytes already written: a patch never makes the file longer or leaves a hole.
+    const PatchAt patch = [fd, &failed, &written](std::uint64_t offset, const void* data,
+                                                  std::size_t size) {
+        const bool stored =
+            offset <= written && size <= written - offset && PatchAll(fd, offset, data, size);
         failed = failed || !stored;
         return stored;
     };
-    writeBlocks(sink);
+    writeBlocks(sink, patch);
     if (failed) {
         ThrowWriteError();  // even when the writer ignored the refusal
     }
@@ -181,7 +211,7 @@ void WriteBlocksTo(int fd, const std::function<void(ByteSink&)>& writeBlocks) {
 // Devices and pipes cannot be replaced: they take the bytes as they come. A regular file
 // written this way is emptied first, as a plain create empties it.
 void WriteDirectly(const Target& target, const std::string& targetName,
-                   const std::function<void(ByteSink&)>& writeBlocks) {
+                   const PatchingWriter& writeBlocks) {
     const int truncate = S_ISREG(target.status.st_mode) ? O_TRUNC : 0;
     rtl::FileDescriptor file(open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | truncate));
     if (file.Get() < 0) {
@@ -198,7 +228,7 @@ void WriteDirectly(const Target& target, const std::string& targetName,
 // links also name (a new file would part it from them), and a writable file in a folder that
 // takes no new file.
 void WriteRegularFile(const Target& target, const std::string& targetName,
-                      const std::function<void(ByteSink&)>& writeBlocks) {
+                      const PatchingWriter& writeBlocks) {
     if (target.exists && IsReadOnly(target)) {
         ThrowCannotCreate(targetName);
     }
@@ -231,8 +261,7 @@ void WriteRegularFile(const Target& target, const std::string& targetName,
 
 }  // namespace
 
-void WriteFileSafely(const std::string& targetName,
-                     const std::function<void(ByteSink&)>& writeBlocks) {
+void WriteFileSafelyPatched(const std::string& targetName, const PatchingWriter& writeBlocks) {
     const Target target = ResolveTarget(targetName);
     if (!target.exists || S_ISREG(target.status.st_mode)) {
         WriteRegularFile(target, targetName, writeBlocks);
@@ -241,6 +270,12 @@ void WriteFileSafely(const std::string& targetName,
     } else {
         WriteDirectly(target, targetName, writeBlocks);
     }
+}
+
+void WriteFileSafely(const std::string& targetName,
+                     const std::function<void(ByteSink&)>& writeBlocks) {
+    WriteFileSafelyPatched(targetName,
+                           [&writeBlocks](ByteSink& sink, const PatchAt&) { writeBlocks(sink); });
 }
 
 }  // namespace render

@@ -1,6 +1,8 @@
 // Writing a file so that a failure never costs the user an earlier file of the same name.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,5 +25,17 @@ namespace render {
 // cannot be flushed and closed. Exceptions from `writeBlocks` pass through.
 void WriteFileSafely(const std::string& targetName,
                      const std::function<void(ByteSink&)>& writeBlocks);
+
+// Stores `size` bytes at `offset` of the file being written, over bytes the sink has already
+// taken; false when they cannot be stored there: past the bytes written so far, or a target
+// that cannot seek (a pipe, a terminal).
+using PatchAt = std::function<bool(std::uint64_t offset, const void* data, std::size_t size)>;
+
+// WriteFileSafely for formats whose header holds counts known only once the data is written
+// (an .npy array's shape, a PLY file's element counts): `writeBlocks` may also rewrite bytes
+// already written through `patch`, typically the header at offset 0 with one of the same
+// length. A patch that cannot be stored is a write failure, EWriteError, like a refused block.
+void WriteFileSafelyPatched(const std::string& targetName,
+                            const std::function<void(ByteSink&, const PatchAt&)>& writeBlocks);
 
 }  // namespace render

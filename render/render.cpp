@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gfx/canvas.h"
+#include "render/position_sinks.h"
 #include "render/trajectory.h"
 #include "rtl/exceptions.h"
 
@@ -10,16 +11,27 @@ namespace render {
 
 namespace {
 
-StepSetup SetupOf(const RenderRequest& request) noexcept {
+// 32-bit products wrap, as the pixel sums do.
+std::int32_t WrappingProduct(std::int32_t a, std::int32_t b) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+// The step setup of the request, with the framing multiplied by `fineness` for counting at a
+// finer resolution.
+StepSetup SetupOf(const RenderRequest& request, std::int32_t fineness = 1) {
     StepSetup setup;
     setup.params = request.params;
-    setup.pixelScale = request.pixelScale;
-    setup.halfWidth = request.width / 2;
-    setup.halfHeight = request.height / 2;
-    setup.offsetLeft = request.offsetLeft;
-    setup.offsetTop = request.offsetTop;
+    setup.pixelScale = request.pixelScale * fineness;
+    setup.halfWidth = (request.width / 2) * fineness;
+    setup.halfHeight = (request.height / 2) * fineness;
+    setup.offsetLeft = WrappingProduct(request.offsetLeft, fineness);
+    setup.offsetTop = WrappingProduct(request.offsetTop, fineness);
     setup.plane = request.plane;
-    setup.type = request.type;
+    if (request.view && !IsAxisView(*request.view)) {
+        setup.viewRows = ViewRows(*request.view);
+    } else if (request.view) {
+        setup.plane = Plane::XY;  // the stored values unchanged
+    }
     return setup;
 }
 
@@ -35,7 +47,7 @@ void PrepareCanvas(gfx::Canvas& canvas, const RenderRequest& request) noexcept {
 
 // The steps in chunks, so that a watcher sees progress and a pen colour can change between
 // them; without either the steps run in one go.
-void RunSteps(const RenderRequest& request, AttractorRun& run, gfx::Canvas& canvas,
+void RunSteps(const RenderRequest& request, AttractorRun& run, gfx::Canvas* canvas,
               RenderResult& result) {
     const std::int32_t count = request.params.Count;
     const bool chunked = request.watcher || request.penColour;
@@ -44,8 +56,8 @@ void RunSteps(const RenderRequest& request, AttractorRun& run, gfx::Canvas& canv
     while (run.StepIndex() < count) {
         const auto end = static_cast<std::int32_t>(
             std::min<std::int64_t>(count, std::int64_t{run.StepIndex()} + chunk));
-        if (request.penColour) {
-            canvas.SetPenColour(request.penColour(run.StepIndex()));
+        if (request.penColour && canvas != nullptr) {
+            canvas->SetPenColour(request.penColour(run.StepIndex()));
         }
         result.failure = run.RunUntil(end);
         if (result.failure) {
@@ -59,9 +71,46 @@ void RunSteps(const RenderRequest& request, AttractorRun& run, gfx::Canvas& canv
     }
 }
 
+void RunAll(const RenderRequest& request, const StepSetup& setup, PositionSink& sink,
+            gfx::Canvas* canvas, RenderResult& result) {
+    AttractorRun run(setup, sink, &request.observer);
+    RunSteps(request, run, canvas, result);
+    result.stepsRun = run.StepIndex();
+    result.stepsDrawn = run.StepsDrawn();
+    result.lastPoint = run.CurrentPoint();
+}
+
+// Counts, then colours: the counters exist while counting, the image only after it.
+RenderResult RenderDensity(const RenderRequest& request) {
+    RenderResult result;
+    const std::int32_t s = std::clamp(request.density.supersample, 1, kMaxSupersample);
+    result.counts = DensityCounts(std::max(request.width, 0), std::max(request.height, 0));
+    if (request.runSteps) {
+        DensityCounter counter(result.counts, s);
+        RunAll(request, SetupOf(request, s), counter, nullptr, result);
+    }
+    if (request.density.deep) {
+        result.deepImage = ToneMapDeepImage(result.counts, request.density.look);
+    } else if (request.density.keepCounts) {
+        result.image = ToneMapImage(result.counts, request.density.look);
+    } else {
+        result.image = ToneMapImage(std::move(result.counts), request.density.look);
+        result.counts = {};
+    }
+    return result;
+}
+
 }  // namespace
 
+std::uint64_t DensityCounterBytes(std::int32_t width, std::int32_t height) noexcept {
+    return std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0)) *
+           sizeof(std::uint32_t);
+}
+
 RenderResult Render(const RenderRequest& request) {
+    if (request.type == DrawType::Density) {
+        return RenderDensity(request);
+    }
     RenderResult result;
     result.image = gfx::Bitmap(request.width, request.height);
     gfx::Canvas canvas(result.image);
@@ -69,11 +118,13 @@ RenderResult Render(const RenderRequest& request) {
     if (!request.runSteps) {
         return result;
     }
-    AttractorRun run(SetupOf(request), canvas);
-    RunSteps(request, run, canvas, result);
-    result.stepsRun = run.StepIndex();
-    result.stepsDrawn = run.StepsDrawn();
-    result.lastPoint = run.CurrentPoint();
+    if (request.type == DrawType::Dots) {
+        CanvasDots dots(canvas);
+        RunAll(request, SetupOf(request), dots, &canvas, result);
+    } else {
+        CanvasLine line(canvas);
+        RunAll(request, SetupOf(request), line, &canvas, result);
+    }
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "render/view.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 
@@ -79,18 +80,38 @@ constexpr bool AnyOf(Flags... flags) noexcept {
     return (0u | ... | static_cast<unsigned>(flags)) != 0u;
 }
 
-template <Plane ThePlane>
+// How a step's position is found: one of the axis planes, none, or the turned point of a view.
+enum class Placement { XY, ZY, XZ, None, Turned };
+
+Placement PlacementOf(const StepSetup& s) noexcept {
+    if (s.viewRows) {
+        return Placement::Turned;
+    }
+    switch (s.plane) {
+        case Plane::XY:
+            return Placement::XY;
+        case Plane::ZY:
+            return Placement::ZY;
+        case Plane::XZ:
+            return Placement::XZ;
+        case Plane::None:
+            break;
+    }
+    return Placement::None;
+}
+
+template <Placement ThePlacement>
 inline gfx::Point Project(const StepSetup& s, std::int64_t px, std::int64_t py,
                           std::int64_t pz) noexcept {
-    if constexpr (ThePlane == Plane::XY) {
-        return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
-                WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
-    } else if constexpr (ThePlane == Plane::ZY) {
+    if constexpr (ThePlacement == Placement::ZY) {
         return {WrappingSum(0, Low32(pz), s.offsetLeft),
                 WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
-    } else {
+    } else if constexpr (ThePlacement == Placement::XZ) {
         return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
                 WrappingSum(0, Low32(pz), s.offsetTop)};
+    } else {
+        return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
+                WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
     }
 }
 
@@ -137,9 +158,9 @@ StepFailure RetraceFailingStep(const ParamBlock& params, int completed, Point3& 
 // The hot loop. The point lives in locals; an overflow shows as an infinite stored coordinate
 // and an invalid truncation as the indefinite integer, both tested with integer operations
 // and one branch.
-template <Plane ThePlane>
+template <Placement ThePlacement, bool WithPoints>
 BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gfx::Point* out,
-                           int count) noexcept {
+                           Point3* points, int count) noexcept {
     constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
     const Extended ts = TimeStep;
     const Extended tsa = ts * Extended{s.params.a};
@@ -165,8 +186,20 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
                   py == kIndefinite, pz == kIndefinite)) {
             break;
         }
-        if constexpr (ThePlane != Plane::None) {
-            out[k] = Project<ThePlane>(s, px, py, pz);
+        if constexpr (ThePlacement == Placement::Turned) {
+            // The stored coordinates are checked above as on a plane; the turned ones too.
+            const std::array<double, 2> turned = TurnedPoint({nx, ny, nz}, *s.viewRows);
+            const std::int64_t tx = TruncateOrIndefinite(Extended{turned[0]} * scale);
+            const std::int64_t ty = TruncateOrIndefinite(Extended{turned[1]} * scale);
+            if (AnyOf(tx == kIndefinite, ty == kIndefinite)) {
+                break;
+            }
+            out[k] = Project<Placement::XY>(s, tx, ty, 0);
+        } else if constexpr (ThePlacement != Placement::None) {
+            out[k] = Project<ThePlacement>(s, px, py, pz);
+        }
+        if constexpr (WithPoints) {
+            points[k] = {nx, ny, nz};
         }
         x0 = nx;
         y0 = ny;
@@ -182,19 +215,23 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
     return result;
 }
 
-BatchResult IntegrateBatchOnPlane(const StepSetup& s, Point3& current, Point3& next,
-                                  gfx::Point* out, int count) noexcept {
-    switch (s.plane) {
-        case Plane::XY:
-            return IntegrateBatch<Plane::XY>(s, current, next, out, count);
-        case Plane::ZY:
-            return IntegrateBatch<Plane::ZY>(s, current, next, out, count);
-        case Plane::XZ:
-            return IntegrateBatch<Plane::XZ>(s, current, next, out, count);
-        case Plane::None:
+template <bool WithPoints>
+BatchResult IntegrateBatchPlaced(const StepSetup& s, Point3& current, Point3& next, gfx::Point* out,
+                                 Point3* points, int count) noexcept {
+    switch (PlacementOf(s)) {
+        case Placement::XY:
+            return IntegrateBatch<Placement::XY, WithPoints>(s, current, next, out, points, count);
+        case Placement::ZY:
+            return IntegrateBatch<Placement::ZY, WithPoints>(s, current, next, out, points, count);
+        case Placement::XZ:
+            return IntegrateBatch<Placement::XZ, WithPoints>(s, current, next, out, points, count);
+        case Placement::Turned:
+            return IntegrateBatch<Placement::Turned, WithPoints>(s, current, next, out, points,
+                                                                 count);
+        case Placement::None:
             break;
     }
-    return IntegrateBatch<Plane::None>(s, current, next, out, count);
+    return IntegrateBatch<Placement::None, WithPoints>(s, current, next, out, points, count);
 }
 
 }  // namespace
@@ -215,40 +252,51 @@ std::int32_t ScaledPixel(double value, double scale) {
     return Low32(static_cast<std::int64_t>(product));
 }
 
-AttractorRun::AttractorRun(const StepSetup& setup, gfx::Canvas& canvas) noexcept
-    : setup_(setup), canvas_(&canvas) {}
+AttractorRun::AttractorRun(const StepSetup& setup, PositionSink& sink,
+                           const StepObserver* observer) noexcept
+    : setup_(setup),
+      sink_(&sink),
+      observer_(observer != nullptr && *observer ? observer : nullptr) {}
 
 // Steps 0 to 100 only move the pen; step 101 moves it to its own point and draws there, and
 // every later step draws from the previous point to its own.
 std::optional<RenderFailure> AttractorRun::RunUntil(std::int32_t end) {
     std::array<gfx::Point, kBatchSize> positions;
-    const bool placed = setup_.plane != Plane::None;
+    std::array<Point3, kBatchSize> points;
+    const bool placed = setup_.plane != Plane::None || setup_.viewRows.has_value();
     while (i_ < end) {
         const int count =
             static_cast<int>(std::min<std::int64_t>(kBatchSize, std::int64_t{end} - i_));
         const BatchResult batch =
-            IntegrateBatchOnPlane(setup_, current_, next_, positions.data(), count);
+            observer_ != nullptr
+                ? IntegrateBatchPlaced<true>(setup_, current_, next_, positions.data(),
+                                             points.data(), count)
+                : IntegrateBatchPlaced<false>(setup_, current_, next_, positions.data(), nullptr,
+                                              count);
         int first = 0;  // the first position of the batch that is drawn
         if (!started_ && placed) {
             const int undrawn = static_cast<int>(
                 std::clamp<std::int64_t>(std::int64_t{TransientSteps} - i_, 0, batch.completed));
             const int moves = std::min(undrawn + 1, batch.completed);
             if (moves > 0) {
-                const gfx::Point last = positions[moves - 1];
-                canvas_->MoveTo(last.x, last.y);
+                sink_->MoveTo(positions[moves - 1]);
             }
             first = undrawn;
             started_ = undrawn < batch.completed;
+        } else if (!placed) {
+            first = batch.completed;
         }
-        if (placed && first < batch.completed) {
-            const std::span<const gfx::Point> drawn(
-                positions.data() + first, static_cast<std::size_t>(batch.completed - first));
-            if (setup_.type == DrawType::Dots) {
-                canvas_->SetPixels(drawn, canvas_->PenColour());
-            } else {
-                canvas_->PolyLineTo(drawn);
-            }
+        if (first < batch.completed) {
+            sink_->Draw(std::span<const gfx::Point>(
+                positions.data() + first, static_cast<std::size_t>(batch.completed - first)));
             drawn_ += batch.completed - first;
+        }
+        if (observer_ != nullptr && batch.completed > 0) {
+            const auto completed = static_cast<std::size_t>(batch.completed);
+            (*observer_)(StepBatch{i_, std::span<const Point3>(points.data(), completed),
+                                   placed ? std::span<const gfx::Point>(positions.data(), completed)
+                                          : std::span<const gfx::Point>(),
+                                   placed ? static_cast<std::size_t>(first) : completed});
         }
         i_ += batch.completed;
         if (batch.failure != StepFailure::None) {

@@ -1,14 +1,18 @@
 // The trajectory of a render: forward-Euler steps in 80-bit extended arithmetic, each point
-// projected onto the render's plane and drawn as a dot or a line segment on a canvas.
-// render::Render is built on this; everything else asks Render for a picture.
+// projected onto the render's plane or turned into its view, and handed on as a position to
+// draw (a dot, a line segment or a count). render::Render is built on this; everything else
+// asks Render for a picture.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "gfx/canvas.h"
 #include "render/params.h"
 #include "render/render.h"
+#include "render/step_batch.h"
 
 namespace render {
 
@@ -21,7 +25,20 @@ struct StepSetup {
     std::int32_t offsetLeft = 0;
     std::int32_t offsetTop = 0;
     Plane plane = Plane::XY;
-    DrawType type = DrawType::Dots;
+    // When set, the point is turned by these rows (see view.h) and placed as the x-y plane
+    // places its point; the plane is not used.
+    std::optional<std::array<long double, 6>> viewRows;
+};
+
+// Where the drawn positions go. Positions are in the image's coordinates and may lie far
+// outside it.
+class PositionSink {
+  public:
+    virtual ~PositionSink() = default;
+    // The pen's place before the first drawn step (the transient's end).
+    virtual void MoveTo(gfx::Point p) = 0;
+    // The drawn steps' positions in order.
+    virtual void Draw(std::span<const gfx::Point> positions) = 0;
 };
 
 // One step of the integration, exactly rounded: each coordinate is evaluated in extended
@@ -34,10 +51,12 @@ Point3 EulerStep(const Point3& p, const ParamBlock& params);
 // 2^63 or more.
 std::int32_t ScaledPixel(double value, double scale);
 
-// The trajectory of one render, advanced step by step into a canvas whose pen is set.
+// The trajectory of one render, advanced step by step into a sink of positions, and each batch
+// of steps shown to an observer when there is one.
 class AttractorRun {
   public:
-    AttractorRun(const StepSetup& setup, gfx::Canvas& canvas) noexcept;
+    AttractorRun(const StepSetup& setup, PositionSink& sink,
+                 const StepObserver* observer = nullptr) noexcept;
 
     // Runs the steps i < end, drawing those after the transient. On a failing step the steps
     // before it are drawn, the step index stays at the failing step, and the failure is
@@ -51,7 +70,8 @@ class AttractorRun {
 
   private:
     StepSetup setup_;
-    gfx::Canvas* canvas_;
+    PositionSink* sink_;
+    const StepObserver* observer_;
     Point3 current_ = StartPoint;
     Point3 next_{};
     std::int32_t i_ = 0;

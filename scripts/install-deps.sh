@@ -19,6 +19,7 @@ test_packages=(
     clang libclang-rt-14-dev
     desktop-file-utils appstream
     dpkg-dev file man-db groff-base
+    python3-numpy libxml2-utils librsvg2-bin pngcheck python3-pil ffmpeg
 )
 
 wanted=("${build_packages[@]}")

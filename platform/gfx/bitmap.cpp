@@ -1,5 +1,7 @@
 #include "gfx/bitmap.h"
 
+#include <utility>
+
 namespace gfx {
 
 Bitmap::Bitmap(std::int32_t width, std::int32_t height) {
@@ -8,6 +10,16 @@ Bitmap::Bitmap(std::int32_t width, std::int32_t height) {
     }
     // Fully built before the sizes are set, so a failed allocation leaves an empty image.
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    width_ = width;
+    height_ = height;
+}
+
+Bitmap::Bitmap(std::int32_t width, std::int32_t height, std::vector<PixelWord>&& pixels) noexcept {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return;
+    }
+    pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
 }

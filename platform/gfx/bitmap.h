@@ -17,6 +17,9 @@ class Bitmap {
     Bitmap() = default;
     // A zero or negative size gives an empty image.
     Bitmap(std::int32_t width, std::int32_t height);
+    // Takes over `pixels`, width × height words row by row, so that an image computed in a
+    // buffer of its own size needs no second one. Empty unless the sizes match.
+    Bitmap(std::int32_t width, std::int32_t height, std::vector<PixelWord>&& pixels) noexcept;
 
     std::int32_t Width() const noexcept { return width_; }
     std::int32_t Height() const noexcept { return height_; }

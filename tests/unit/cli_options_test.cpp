@@ -66,7 +66,8 @@ std::string Describe(const CliOptions& o) {
         text << name << "=[" << cli::SettingText(o.settings, name) << "] ";
     }
     text << "separator=" << o.settings.decimalSeparator << " output=" << o.output
-         << " keepPartial=" << o.keepPartial << " action=" << static_cast<int>(o.action);
+         << " keepPartial=" << o.keepPartial << " action=" << static_cast<int>(o.action)
+         << " counts=" << o.countsFile << " maxMemory=" << o.maxMemory;
     return text.str();
 }
 
@@ -147,6 +148,34 @@ TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
         {{"-o", "-"}, [](CliOptions& o) { o.output = "-"; }},
         {{"--output=y.PNG"}, [](CliOptions& o) { o.output = "y.PNG"; }},
         {{"-o", "dir.png/x.bmp"}, [](CliOptions& o) { o.output = "dir.png/x.bmp"; }},
+        {{"--type", "Density"}, [](CliOptions& o) { o.settings.type = 2; }},
+        {{"--view", "30,-12.5"},
+         [](CliOptions& o) {
+             o.settings.view = render::ViewAngles{30, -12.5, 0};
+         }},
+        {{"--view=1e1,0,.5"},
+         [](CliOptions& o) {
+             o.settings.view = render::ViewAngles{10, 0, 0.5};
+         }},
+        {{"--view", "30,0", "--view", "none", "--plane", "z-y"},
+         [](CliOptions& o) { o.settings.plane = 1; }},
+        {{"--tone", "LINEAR"}, [](CliOptions& o) { o.settings.tone = render::Tone::Linear; }},
+        {{"--gamma", "2.2"}, [](CliOptions& o) { o.settings.gamma = 2.2; }},
+        {{"--exposure", "0.5"}, [](CliOptions& o) { o.settings.exposure = 0.5; }},
+        {{"--gradient", "magma"}, [](CliOptions& o) { o.settings.gradient = "magma"; }},
+        {{"--aa", "8"}, [](CliOptions& o) { o.settings.supersample = 8; }},
+        {{"--type", "density", "-o", "d.png", "--depth", "16"},
+         [](CliOptions& o) {
+             o.settings.type = 2;
+             o.settings.depth = 16;
+             o.output = "d.png";
+         }},
+        {{"--type", "density", "--counts", "c.NPY"},
+         [](CliOptions& o) {
+             o.settings.type = 2;
+             o.countsFile = "c.NPY";
+         }},
+        {{"--max-memory", "512M"}, [](CliOptions& o) { o.maxMemory = 512u << 20; }},
     };
     for (const Case& c : cases) {
         Args args{"-o", "x.bmp"};
@@ -192,7 +221,7 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
          "--plane: 'y-x' is not a plane (x-y, z-y or x-z)",
          false},
         {{"-o", "x.bmp", "--type", "dot"},
-         "--type: 'dot' is not a drawing type (dots or line)",
+         "--type: 'dot' is not a drawing type (dots, line or density)",
          false},
         {{"-o", "x.bmp", "--fg", "white"}, "--fg: 'white' is not a colour (#RRGGBB)", false},
         {{"-o", "x.bmp", "--bg", "#12345"}, "--bg: '#12345' is not a colour (#RRGGBB)", false},
@@ -205,6 +234,32 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
         {{"-o", "-", "--size", "40000x30000"},
          "--size: 40000x30000 is too large for a BMP file; write a .png",
          false},
+        // The new numbers take "." and nothing else, whatever the fields' separator.
+        {{"-o", "x.png", "--gamma", "1,5"},
+         "--gamma: '1,5' is not a number above 0 (with '.' as the decimal point)",
+         false},
+        {{"-o", "x.png", "--exposure", "inf"},
+         "--exposure: 'inf' is not a number above 0 (with '.' as the decimal point)",
+         false},
+        {{"-o", "x.png", "--view", "1,2,3,4"},
+         "--view: '1,2,3,4' is not a view (YAW,PITCH or YAW,PITCH,ROLL in degrees, '.' as the "
+         "decimal point, or none)",
+         false},
+        {{"-o", "x.png", "--view", " 1,2"},
+         "--view: ' 1,2' is not a view (YAW,PITCH or YAW,PITCH,ROLL in degrees, '.' as the "
+         "decimal point, or none)",
+         false},
+        {{"-o", "x.png", "--tone", "gamma"}, "--tone: 'gamma' is not a tone curve (log or linear)",
+         false},
+        {{"-o", "x.png", "--depth", "12"},
+         "--depth: '12' is not a depth in bits per channel (8 or 16)", false},
+        {{"-o", "x.png", "--gradient", "#000000:0,#FFFFFF:2"},
+         "--gradient: stop 2: the position 2 is outside 0 to 1", false},
+        {{"-o", "x.png", "--max-memory", "-1"},
+         "--max-memory: '-1' is not a number of bytes (such as 4G, 512M or 65536)", false},
+        {{"-o", "x.png", "--max-memory", "99999999999T"},
+         "--max-memory: '99999999999T' is not a number of bytes (such as 4G, 512M or 65536)",
+         false},
     };
     for (const Case& c : cases) {
         try {
@@ -215,6 +270,60 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
             EXPECT_EQ(error.WantsHint(), c.hint) << c.message;
         }
     }
+}
+
+TEST_F(ParseOptionsTest, AViewAndAPlaneExcludeEachOtherOnlyOnTheCommandLine) {
+    for (const Args& both : {Args{"--plane", "x-y", "--view", "0,0"},
+                             Args{"--view", "0,0", "-o", "x.png", "--plane=z-y"}}) {
+        Args args{"-o", "x.png"};
+        args.insert(args.end(), both.begin(), both.end());
+        EXPECT_THROW(Parse(args), cli::UsageError) << testing::PrintToString(args);
+    }
+    // A picture records both; a plane given after it replaces the view it recorded.
+    cli::RenderSettings viewed = cli::InitialSettings();
+    viewed.view = render::ViewAngles{10, 20, 30};
+    picture = cli::RecordSettings(viewed, "9.9", "");
+    EXPECT_EQ(Parse({"--from", "p.png", "-o", "x.png"}).settings.view, viewed.view);
+    const CliOptions replanned = Parse({"--from", "p.png", "--plane", "x-z", "-o", "x.png"});
+    EXPECT_FALSE(replanned.settings.view.has_value());
+    EXPECT_EQ(replanned.settings.plane, 2);
+    EXPECT_EQ(Parse({"--plane", "x-z", "--from", "p.png", "-o", "x.png"}).settings.view, viewed.view);
+}
+
+TEST_F(ParseOptionsTest, DensityOnlyOptionsAndTheMemoryLimit) {
+    const struct {
+        Args args;
+        std::string message;
+    } cases[] = {
+        {{"--counts", "c.npy", "-o", "x.png"},
+         "--counts: only a density image (--type density) has counts"},
+        {{"--type", "density", "--counts", "c.npz", "-o", "x.png"},
+         "--counts: 'c.npz' is not a .npy file"},
+        {{"--type", "line", "--depth", "16", "-o", "x.png"},
+         "--depth: 16 bits per channel are written only for a PNG of a density image (--type "
+         "density -o NAME.png)"},
+        {{"--type", "density", "--depth", "16", "-o", "-"},
+         "--depth: 16 bits per channel are written only for a PNG of a density image (--type "
+         "density -o NAME.png)"},
+        {{"--type", "density", "--size", "1024x1024", "--max-memory", "4095K", "-o", "x.png"},
+         "--max-memory: the counters of a 1024x1024 image need 4.0 MiB, more than the limit of "
+         "4.0 MiB; choose a smaller --size or raise --max-memory"},
+        {{"--type", "density", "--size", "40000x30000", "-o", "x.png"},
+         "--max-memory: the counters of a 40000x30000 image need 4.5 GiB, more than the limit of "
+         "4.0 GiB; choose a smaller --size or raise --max-memory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Parse(c.args);
+            ADD_FAILURE() << "accepted " << testing::PrintToString(c.args);
+        } catch (const cli::UsageError& error) {
+            EXPECT_EQ(error.what(), c.message) << testing::PrintToString(c.args);
+        }
+    }
+    // Exactly at the limit is allowed; the limit counts only a density picture.
+    EXPECT_NO_THROW(Parse({"--type", "density", "--size", "1024x1024", "--max-memory", "4M", "-o",
+                           "x.png"}));
+    EXPECT_NO_THROW(Parse({"--size", "40000x30000", "-o", "x.png"}));
 }
 
 TEST_F(ParseOptionsTest, LargeSizesAreFineForPng) {
@@ -231,11 +340,18 @@ cli::RenderSettings UnusualSettings() {
     s.fields = {" 12,5", "$1C", "", "0x10", "-0,5 ", "-7", "33"};
     s.thickness = "9 ";
     s.plane = 2;
-    s.type = 1;
+    s.type = 2;
     s.foreground = gfx::RGB(1, 2, 3);
     s.background = gfx::RGB(250, 128, 0);
     s.size = {101, 51};
     s.decimalSeparator = ',';
+    s.view = render::ViewAngles{-30, 0.1, 1e-7};
+    s.tone = render::Tone::Linear;
+    s.gamma = 0.3;
+    s.exposure = 1e3;
+    s.gradient = "#000000:0,#ff8000:0.5,#FFFFFF:1";
+    s.supersample = 3;
+    s.depth = 16;
     return s;
 }
 
@@ -253,15 +369,23 @@ TEST_F(ParseOptionsTest, FromTakesEverySettingAtItsPlaceInTheLine) {
 
 TEST_F(ParseOptionsTest, RecordedSettingsListVersionThenSettingsThenSeparator) {
     const auto texts = cli::RecordSettings(UnusualSettings(), "9.9", "step 9: Overflow");
-    ASSERT_EQ(texts.size(), 16u);
+    ASSERT_EQ(texts.size(), 23u);
     EXPECT_EQ(texts.front(), (render::PngText{"Quivvel:version", "9.9"}));
     EXPECT_EQ(texts[1], (render::PngText{"Quivvel:a", " 12,5"}));
     EXPECT_EQ(texts[10], (render::PngText{"Quivvel:thickness", "9 "}));
     EXPECT_EQ(texts[11], (render::PngText{"Quivvel:fg", "#010203"}));
     EXPECT_EQ(texts[13], (render::PngText{"Quivvel:size", "101x51"}));
-    EXPECT_EQ(texts[14], (render::PngText{"Quivvel:decimal-separator", ","}));
-    EXPECT_EQ(texts[15], (render::PngText{"Quivvel:stopped", "step 9: Overflow"}));
-    EXPECT_EQ(cli::RecordSettings(UnusualSettings(), "9.9", "").size(), 15u);
+    // quivvel-render's own settings, numbers always with ".".
+    EXPECT_EQ(texts[14], (render::PngText{"Quivvel:view", "-30,0.1,1e-07"}));
+    EXPECT_EQ(texts[15], (render::PngText{"Quivvel:tone", "linear"}));
+    EXPECT_EQ(texts[16], (render::PngText{"Quivvel:gamma", "0.3"}));
+    EXPECT_EQ(texts[17], (render::PngText{"Quivvel:exposure", "1000"}));
+    EXPECT_EQ(texts[18], (render::PngText{"Quivvel:gradient", "#000000:0,#ff8000:0.5,#FFFFFF:1"}));
+    EXPECT_EQ(texts[19], (render::PngText{"Quivvel:aa", "3"}));
+    EXPECT_EQ(texts[20], (render::PngText{"Quivvel:depth", "16"}));
+    EXPECT_EQ(texts[21], (render::PngText{"Quivvel:decimal-separator", ","}));
+    EXPECT_EQ(texts[22], (render::PngText{"Quivvel:stopped", "step 9: Overflow"}));
+    EXPECT_EQ(cli::RecordSettings(UnusualSettings(), "9.9", "").size(), 22u);
 }
 
 TEST_F(ParseOptionsTest, FromIgnoresOtherKeysAndRefusesWhatItCannotUse) {

@@ -465,6 +465,10 @@ TEST_F(CliRun, AnInterruptedRenderWritesNothing) {
     }
     EXPECT_EQ(Run({"-o", "-"}), cli::kExitInterrupted);
     EXPECT_TRUE(standardOutput.empty());
+    // A density picture with its counts, 16 bits deep: neither file.
+    EXPECT_EQ(Run({"--type", "density", "--depth", "16", "--count", "3000000", "--counts",
+                   Path("c.npy"), "-o", Path("d.png")}),
+              cli::kExitInterrupted);
     EXPECT_TRUE(Folder().empty());
 }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "bitmap_checks.h"
 #include "image_assertions.h"
+#include "render/png_band_deflate.h"
 #include "render/png_reader.h"
 #include "render/png_writer.h"
 #include "rtl/exceptions.h"
@@ -16,6 +21,7 @@ namespace {
 using test_support::LopsidedImage;
 using test_support::SameImage;
 
+using render::DeepImage;
 using render::PngText;
 
 // Noise that no compressor can shrink much.
@@ -29,6 +35,109 @@ gfx::Bitmap NoiseImage(std::int32_t width, std::int32_t height) {
         }
     }
     return image;
+}
+
+// Noise that repeats every 1000 pixels along a row and every 5 rows: deflate copies most of it
+// from the data before, also across the bands of a large picture, where a band primed with the
+// wrong data decodes to the wrong pixels.
+gfx::Bitmap RepeatingNoiseImage(std::int32_t width, std::int32_t height) {
+    gfx::Bitmap image(width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint32_t seed = static_cast<std::uint32_t>(x % 1000 + 1000 * (y % 5));
+            image.Row(y)[x] = (seed * 2654435761u) >> 8;
+        }
+    }
+    return image;
+}
+
+DeepImage RepeatingNoiseDeepImage(std::int32_t width, std::int32_t height) {
+    DeepImage image(width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t i = 0; i < width * 3; ++i) {
+            const std::uint32_t seed = static_cast<std::uint32_t>(i % 3000 + 3000 * (y % 5));
+            image.Row(y)[i] = static_cast<std::uint16_t>((seed * 2654435761u) >> 16);
+        }
+    }
+    return image;
+}
+
+// A picture spanning several bands, with `rowBytes` bytes in each row as stored.
+void ExpectSeveralBands(std::int32_t height, std::size_t rowBytes) {
+    ASSERT_GT(height, 2 * render::PngRowsPerBand(rowBytes)) << "one or two bands only";
+}
+
+// A PNG as libpng reads it without conversions: 16-bit samples come out as stored.
+struct RawPng {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    std::vector<std::uint16_t> samples;  // big-endian pairs joined
+};
+
+struct MemoryReader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position = 0;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, std::size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->position) {
+        png_error(png, "the data ends too soon");
+    }
+    std::memcpy(out, reader->data + reader->position, length);
+    reader->position += length;
+}
+
+// Between setjmp and a longjmp from libpng, nothing with a destructor is made.
+bool ReadRawHeader(png_structp png, png_infop info, RawPng& raw) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &raw.width, &raw.height, &raw.bitDepth, &raw.colourType, nullptr,
+                 nullptr, nullptr);
+    return true;
+}
+
+bool ReadRawRows(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_image(png, rows);
+    png_read_end(png, info);
+    return true;
+}
+
+RawPng ReadRawPng(const std::vector<std::uint8_t>& file) {
+    RawPng raw;
+    MemoryReader reader{file.data(), file.size()};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    bool read = ReadRawHeader(png, info, raw);
+    if (read) {
+        const std::size_t rowBytes = png_get_rowbytes(png, info);
+        std::vector<png_byte> bytes(rowBytes * raw.height);
+        std::vector<png_bytep> rows(raw.height);
+        for (png_uint_32 y = 0; y < raw.height; ++y) {
+            rows[y] = bytes.data() + y * rowBytes;
+        }
+        read = ReadRawRows(png, info, rows.data());
+        if (read && raw.bitDepth == 16) {
+            raw.samples.resize(bytes.size() / 2);
+            for (std::size_t i = 0; i < raw.samples.size(); ++i) {
+                raw.samples[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read) {
+        throw std::runtime_error("libpng could not read the file");
+    }
+    return raw;
 }
 
 TEST(PngWriter, DecodesToTheSamePixels) {
@@ -161,6 +270,104 @@ TEST(PngReader, OtherColourTypesComeOutAsRgb) {
         EXPECT_EQ(image.Pixel(0, 0), c.first);
         EXPECT_EQ(image.Pixel(1, 0), c.second);
     }
+}
+
+// Every sample in both bytes: the top ones and the bottom ones differ, so swapped or dropped
+// halves show.
+TEST(PngDeepWriter, LibpngReadsEverySampleAt16BitsWithTheTexts) {
+    const std::vector<PngText> texts{{"Quivvel:depth", "16"}, {"Comment", "deep"}};
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{7, 5}, std::pair{400, 2700}}) {
+        DeepImage image(w, h);
+        for (std::size_t i = 0; i < image.samples.size(); ++i) {
+            image.samples[i] = static_cast<std::uint16_t>(i * 40503u + (i >> 8));
+        }
+        image.samples.front() = 0xFFFF;
+        image.samples.back() = 0x00FF;
+        const std::vector<std::uint8_t> file = render::EncodePng(image, texts);
+        const RawPng back = ReadRawPng(file);
+        EXPECT_EQ(back.width, static_cast<png_uint_32>(w));
+        EXPECT_EQ(back.height, static_cast<png_uint_32>(h));
+        EXPECT_EQ(back.bitDepth, 16);
+        EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_RGB);
+        EXPECT_TRUE(back.samples == image.samples) << w << "x" << h << ": the samples differ";
+        EXPECT_EQ(render::ReadPngTexts(file.data(), file.size()), texts) << w << "x" << h;
+    }
+}
+
+TEST(PngDeepWriter, WhatAPngCannotHoldIsAnEPngError) {
+    DeepImage short_(4, 3);
+    short_.samples.pop_back();
+    DeepImage wide(1, 1);
+    wide.width = 1'000'001;
+    for (const DeepImage& image : {DeepImage(0, 4), DeepImage(4, 0), short_, wide}) {
+        EXPECT_THROW(render::EncodePng(image, {}), render::EPngError)
+            << image.width << "x" << image.height << ", " << image.samples.size() << " samples";
+    }
+    EXPECT_THROW(render::EncodePng(DeepImage(2, 2), {{"bad  key", ""}}), render::EPngError);
+    EXPECT_THROW(render::EncodePng(gfx::Bitmap(1'000'001, 1), {}), render::EPngError);
+}
+
+// Wide, narrow and one-row-per-band pictures: bands of many rows, batches of many rows, and
+// priming from the end of a single long row.
+TEST(PngBands, EveryThreadCountGivesTheSameBytesAndPixels) {
+    const std::vector<PngText> texts{{"Quivvel:count", "1000000"}};
+    for (const auto& [w, h] : {std::pair{1000, 1500}, std::pair{3, 500000}, std::pair{800000, 3}}) {
+        ExpectSeveralBands(h, 1 + 3 * static_cast<std::size_t>(w));
+        const gfx::Bitmap image = RepeatingNoiseImage(w, h);
+        const std::vector<std::uint8_t> one = render::EncodePng(image, texts, 1);
+        EXPECT_TRUE(SameImage(image, render::DecodePng(one.data(), one.size()))) << w << "x" << h;
+        for (unsigned threads : {2u, 5u}) {
+            EXPECT_TRUE(render::EncodePng(image, texts, threads) == one)
+                << w << "x" << h << " on " << threads << " threads";
+        }
+    }
+    const DeepImage deep = RepeatingNoiseDeepImage(600, 2000);
+    ExpectSeveralBands(deep.height, 1 + 6 * static_cast<std::size_t>(deep.width));
+    const std::vector<std::uint8_t> one = render::EncodePng(deep, texts, 1);
+    EXPECT_TRUE(ReadRawPng(one).samples == deep.samples);
+    EXPECT_TRUE(render::EncodePng(deep, texts, 3) == one);
+}
+
+// Ctrl+C reaches quivvel-render's calling thread only, and a sink may not be shared.
+TEST(PngBands, AStopIsHeededAndOnlyTheCallingThreadIsAsked) {
+    const gfx::Bitmap image = NoiseImage(1000, 1500);
+    ExpectSeveralBands(image.Height(), 3001);
+    const std::size_t fileSize = render::EncodePng(image, {}, 2).size();
+    const std::thread::id caller = std::this_thread::get_id();
+    bool otherThread = false;
+    int asked = 0;
+    std::size_t written = 0;
+    const auto sink = [&](const void*, std::size_t size) {
+        otherThread |= std::this_thread::get_id() != caller;
+        written += size;
+        return true;
+    };
+    const auto keepGoing = [&] {
+        otherThread |= std::this_thread::get_id() != caller;
+        return ++asked < 3;
+    };
+    EXPECT_THROW(render::WritePng(image, {}, sink, keepGoing, 2), rtl::EWriteError);
+    EXPECT_EQ(asked, 3) << "asked again after a stop";
+    EXPECT_LT(written, fileSize / 2) << "it went on writing";
+    EXPECT_FALSE(otherThread);
+}
+
+TEST(PngBands, ARefusingOrThrowingSinkEndsTheThreadedWrite) {
+    const gfx::Bitmap image = NoiseImage(1000, 1500);
+    ExpectSeveralBands(image.Height(), 3001);
+    std::size_t blocks = 0;
+    render::WritePng(
+        image, {}, [&blocks](const void*, std::size_t) { return ++blocks > 0; }, {}, 2);
+    for (std::size_t refused : {std::size_t{0}, blocks / 2, blocks - 1}) {
+        std::size_t calls = 0;
+        const auto sink = [&](const void*, std::size_t) { return calls++ != refused; };
+        EXPECT_THROW(render::WritePng(image, {}, sink, {}, 2), rtl::EWriteError);
+        EXPECT_EQ(calls, refused + 1) << "blocks were written after the refused one";
+    }
+    const auto throwing = [](const void*, std::size_t) -> bool {
+        throw std::runtime_error("the disk went away");
+    };
+    EXPECT_THROW(render::WritePng(image, {}, throwing, {}, 2), std::runtime_error);
 }
 
 }  // namespace

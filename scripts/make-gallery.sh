@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Draws the density pictures of the README's gallery into docs/gallery with quivvel-render.
+# Each picture records its settings: quivvel-render --from docs/gallery/NAME.png -o x.png
+# draws it again. Usage: scripts/make-gallery.sh [path/to/quivvel-render]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+render=${1:-$here/build/cli/quivvel-render}
+out=$here/docs/gallery
+mkdir -p "$out"
+
+# The default attractor on the x-y plane, ten million steps, white on black.
+"$render" --type density --count 10000000 --size 960x720 --scale 1.2 \
+    -o "$out/density-default.png"
+
+# Seen from the side: pitched up a quarter turn (the wings upright), then turned by a yaw.
+"$render" --type density --count 10000000 --size 960x720 --scale 1.4 --view 30,90 \
+    --gradient inferno --aa 4 -o "$out/density-view.png"
+
+# The wings face on, in a gradient of custom stops.
+"$render" --type density --count 10000000 --size 960x720 --scale 1.4 --view 0,90 \
+    --bg '#05070C' --gradient '#05070C:0,#1B3A6B:0.35,#E0A030:0.75,#FFF6E0:1' --aa 4 \
+    -o "$out/density-stops.png"
+
+# A poster crop: the left wing's eye close up, a hundred million steps at 4 × 4 samples a pixel.
+"$render" --type density --count 100000000 --size 960x720 --scale 3 --view 0,90 \
+    --offset-left 255 --offset-top 60 --gradient magma --aa 4 \
+    -o "$out/density-poster-crop.png"

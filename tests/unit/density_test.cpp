@@ -1,0 +1,251 @@
+// Density renders and viewpoints against a plain loop of single steps, and the framing of
+// anti-aliasing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "render/render.h"
+#include "render/trajectory.h"
+#include "render/view.h"
+
+namespace {
+
+using render::DrawType;
+using render::Plane;
+using render::Point3;
+
+const double kFieldC = std::bit_cast<double>(std::uint64_t{0x400555555555555D});
+
+struct Framing {
+    const char* name;
+    Plane plane;
+    std::optional<render::ViewAngles> view;
+    double pixelScale;
+    std::int32_t offsetLeft;
+    std::int32_t offsetTop;
+};
+
+render::RenderRequest RequestOf(const Framing& f, DrawType type, std::int32_t count,
+                                std::int32_t width, std::int32_t height) {
+    render::RenderRequest request;
+    request.params = {10.0, 28.0, kFieldC, count};
+    request.pixelScale = f.pixelScale;
+    request.offsetLeft = f.offsetLeft;
+    request.offsetTop = f.offsetTop;
+    request.plane = f.plane;
+    request.view = f.view;
+    request.type = type;
+    request.width = width;
+    request.height = height;
+    return request;
+}
+
+// Where a stored point lands, worked out step by step from the public pieces: the plane's
+// coordinates, or the turned x and y, each scaled and truncated, plus centre and offsets.
+gfx::Point PlaceOf(const Point3& p, const render::RenderRequest& r) {
+    double across = p.x;
+    double down = p.y;
+    std::int32_t left = r.width / 2;
+    std::int32_t top = r.height / 2;
+    if (r.view && !render::IsAxisView(*r.view)) {
+        const auto turned = render::TurnedPoint(p, render::ViewRows(*r.view));
+        across = turned[0];
+        down = turned[1];
+    } else if (!r.view && r.plane == Plane::ZY) {
+        across = p.z;
+        left = 0;
+    } else if (!r.view && r.plane == Plane::XZ) {
+        down = p.z;
+        top = 0;
+    }
+    return {left + render::ScaledPixel(across, r.pixelScale) + r.offsetLeft,
+            top + render::ScaledPixel(down, r.pixelScale) + r.offsetTop};
+}
+
+std::vector<std::uint32_t> SteppedCounts(const render::RenderRequest& r) {
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(r.width * r.height));
+    Point3 p = render::StartPoint;
+    for (std::int32_t i = 0; i < r.params.Count; ++i) {
+        p = render::EulerStep(p, r.params);
+        const gfx::Point at = PlaceOf(p, r);
+        if (i >= render::TransientSteps && at.x >= 0 && at.y >= 0 && at.x < r.width &&
+            at.y < r.height) {
+            ++counts[static_cast<std::size_t>(at.y * r.width + at.x)];
+        }
+    }
+    return counts;
+}
+
+const Framing kFramings[] = {
+    {"x-y", Plane::XY, std::nullopt, 10.0, 0, 0},
+    {"z-y", Plane::ZY, std::nullopt, 7.5, 3, -2},
+    {"x-z", Plane::XZ, std::nullopt, 2.0, -5, 9},
+    {"view 30,-20,10", Plane::XY, render::ViewAngles{30, -20, 10}, 10.0, 4, 0},
+    {"view 90,90,0", Plane::ZY, render::ViewAngles{90, 90, 0}, 10.0, 0, 0},
+};
+
+TEST(DensityRender, CountsEveryDrawnStepOnItsPixelForEachPlaneAndView) {
+    for (const Framing& f : kFramings) {
+        const render::RenderRequest request = RequestOf(f, DrawType::Density, 6000, 160, 120);
+        const render::RenderResult result = render::Render(request);
+        ASSERT_EQ(result.status, render::RenderResult::Status::Completed) << f.name;
+        EXPECT_EQ(result.counts.width, 160);
+        EXPECT_EQ(result.counts.height, 120);
+        EXPECT_EQ(result.counts.counts, SteppedCounts(request)) << f.name;
+        EXPECT_EQ(result.image.Width(), 160) << f.name;
+        EXPECT_GT(result.counts.Max(), 1u) << f.name;
+    }
+}
+
+TEST(DensityRender, LitPixelsAreExactlyThoseOfTheDotsRender) {
+    for (const Framing& f : kFramings) {
+        const render::RenderResult density =
+            render::Render(RequestOf(f, DrawType::Density, 20000, 200, 150));
+        const gfx::Bitmap dots =
+            render::Render(RequestOf(f, DrawType::Dots, 20000, 200, 150)).image;
+        for (std::int32_t y = 0; y < 150; ++y) {
+            for (std::int32_t x = 0; x < 200; ++x) {
+                ASSERT_EQ(density.counts.At(x, y) != 0, dots.Pixel(x, y) == gfx::kWhite)
+                    << f.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(View, NoTurnGivesTheXYPlanePixelsAndQuarterTurnsAreExact) {
+    const Framing xy{"x-y", Plane::XY, std::nullopt, 10.0, 7, -3};
+    Framing unturned = xy;
+    unturned.view = render::ViewAngles{0, 0, 0};
+    unturned.plane = Plane::XZ;  // a view replaces the plane
+    for (const DrawType type : {DrawType::Dots, DrawType::Line}) {
+        const gfx::Bitmap a = render::Render(RequestOf(unturned, type, 5000, 160, 120)).image;
+        const gfx::Bitmap b = render::Render(RequestOf(xy, type, 5000, 160, 120)).image;
+        EXPECT_TRUE(std::equal(a.Data(), a.Data() + 160 * 120, b.Data()));
+    }
+    // Pitch 90: x stays, the turned y is minus (z - centre); roll 180 mirrors both.
+    const auto pitch = render::ViewRows({0, 90, 0});
+    EXPECT_EQ(pitch, (std::array<long double, 6>{1, 0, 0, 0, 0, -1}));
+    const auto roll = render::ViewRows({0, 0, -180});
+    EXPECT_EQ(roll, (std::array<long double, 6>{-1, 0, 0, 0, -1, 0}));
+    const auto yaw = render::ViewRows({450, 0, 0});  // a whole turn more than 90
+    EXPECT_EQ(yaw, (std::array<long double, 6>{0, 0, 1, 0, 1, 0}));
+}
+
+TEST(DensityRender, AntiAliasingKeepsTheFramingAndEveryCount) {
+    const Framing f{"x-y", Plane::XY, std::nullopt, 4.0, 3, -4};
+    render::RenderRequest request = RequestOf(f, DrawType::Density, 30000, 320, 240);
+    const render::DensityCounts plain = render::Render(request).counts;
+    const auto total = [](const render::DensityCounts& c) {
+        std::uint64_t sum = 0;
+        for (const std::uint32_t n : c.counts) {
+            sum += n;
+        }
+        return sum;
+    };
+    const auto box = [](const render::DensityCounts& c) {
+        std::array<std::int32_t, 4> b{c.width, c.height, -1, -1};
+        for (std::int32_t y = 0; y < c.height; ++y) {
+            for (std::int32_t x = 0; x < c.width; ++x) {
+                if (c.At(x, y) != 0) {
+                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x),
+                         std::max(b[3], y)};
+                }
+            }
+        }
+        return b;
+    };
+    ASSERT_EQ(total(plain), 30000u - render::TransientSteps);  // all of it inside the image
+    for (const std::int32_t s : {2, 3, 4}) {
+        request.density.supersample = s;
+        const render::DensityCounts fine = render::Render(request).counts;
+        EXPECT_EQ(fine.width, 320);
+        EXPECT_EQ(fine.height, 240);
+        EXPECT_EQ(total(fine), total(plain)) << s;
+        const auto expected = box(plain);
+        const auto actual = box(fine);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_LE(std::abs(actual[i] - expected[i]), 1) << "S = " << s << ", edge " << i;
+        }
+    }
+}
+
+TEST(DensityRender, FailsAtTheSameStepAsTheDotsRenderKeepingTheCountsBeforeIt) {
+    Framing f{"x-y", Plane::XY, std::nullopt, 10.0, 0, 0};
+    render::RenderRequest dots = RequestOf(f, DrawType::Dots, 100000, 160, 120);
+    dots.params.b = 1e5;  // diverges after the transient
+    dots.params.a = 0.5;
+    render::RenderRequest density = dots;
+    density.type = DrawType::Density;
+    const render::RenderResult d = render::Render(dots);
+    const render::RenderResult n = render::Render(density);
+    ASSERT_TRUE(d.failure.has_value());
+    ASSERT_TRUE(n.failure.has_value());
+    EXPECT_EQ(n.failure->step, d.failure->step);
+    EXPECT_EQ(n.failure->kind, d.failure->kind);
+    EXPECT_EQ(n.stepsDrawn, d.stepsDrawn);
+    std::uint64_t sum = 0;
+    for (const std::uint32_t c : n.counts.counts) {
+        sum += c;
+    }
+    EXPECT_LE(sum, static_cast<std::uint64_t>(n.stepsDrawn));
+}
+
+TEST(DensityRender, ZeroCountsKeepTheBackgroundAndTheFullestPixelTheLastColour) {
+    render::RenderRequest request =
+        RequestOf({"x-y", Plane::XY, std::nullopt, 10.0, 0, 0}, DrawType::Density, 8000, 160, 120);
+    request.density.look.background = gfx::RGB(1, 2, 3);
+    request.density.look.gradient =
+        render::Gradient::Between(gfx::RGB(9, 9, 9), gfx::RGB(200, 100, 50));
+    const render::RenderResult result = render::Render(request);
+    const std::uint32_t max = result.counts.Max();
+    for (std::int32_t y = 0; y < 120; ++y) {
+        for (std::int32_t x = 0; x < 160; ++x) {
+            const std::uint32_t n = result.counts.At(x, y);
+            if (n == 0) {
+                ASSERT_EQ(result.image.Pixel(x, y), gfx::RGB(1, 2, 3));
+            } else if (n == max) {
+                ASSERT_EQ(result.image.Pixel(x, y), gfx::RGB(200, 100, 50));
+            }
+        }
+    }
+    // Written over its own counters, the picture is the same.
+    request.density.keepCounts = false;
+    const render::RenderResult inPlace = render::Render(request);
+    EXPECT_TRUE(inPlace.counts.counts.empty());
+    ASSERT_EQ(inPlace.image.Width(), 160);
+    EXPECT_TRUE(
+        std::equal(inPlace.image.Data(), inPlace.image.Data() + 160 * 120, result.image.Data()));
+}
+
+TEST(StepObserver, SeesEveryStoredPointInOrderWithTheDrawnOnesMarked) {
+    render::RenderRequest request =
+        RequestOf({"z-y", Plane::ZY, std::nullopt, 10.0, 0, 0}, DrawType::Line, 3000, 160, 120);
+    std::vector<Point3> seen;
+    std::vector<gfx::Point> pixels;
+    std::int32_t firstDrawnStep = -1;
+    request.observer = [&](const render::StepBatch& batch) {
+        ASSERT_EQ(batch.firstStep, static_cast<std::int32_t>(seen.size()));
+        ASSERT_EQ(batch.pixels.size(), batch.points.size());
+        if (firstDrawnStep < 0 && batch.firstDrawn < batch.points.size()) {
+            firstDrawnStep = batch.firstStep + static_cast<std::int32_t>(batch.firstDrawn);
+        }
+        seen.insert(seen.end(), batch.points.begin(), batch.points.end());
+        pixels.insert(pixels.end(), batch.pixels.begin(), batch.pixels.end());
+    };
+    const render::RenderResult result = render::Render(request);
+    ASSERT_EQ(seen.size(), 3000u);
+    EXPECT_EQ(firstDrawnStep, render::TransientSteps);
+    Point3 p = render::StartPoint;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        p = render::EulerStep(p, request.params);
+        ASSERT_EQ(seen[i], p) << i;
+        ASSERT_EQ(pixels[i], PlaceOf(p, request)) << i;
+    }
+    EXPECT_EQ(result.lastPoint, p);
+}
+
+}  // namespace
