@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <limits>
 #include <optional>
 
 #include "cli/look_text.h"
@@ -48,12 +49,28 @@ bool IsSettingOption(const Argument& a) {
 
 bool TakesValue(const Argument& a) {
     return IsSettingOption(a) || a.option == "-o" || a.option == "--output" ||
-           a.option == "--from" || a.option == "--counts" || a.option == "--max-memory";
+           a.option == "--from" || a.option == "--counts" || a.option == "--max-memory" ||
+           a.option == "--points" || a.option == "--every";
 }
 
 bool IsFlag(const Argument& a) {
     return a.option == "-h" || a.option == "--help" || a.option == "--version" ||
-           a.option == "--keep-partial";
+           a.option == "--keep-partial" || a.option == "--points-from-transient-end" ||
+           a.option == "--points-pixels";
+}
+
+// The flags that only change what is written; false for --help and --version.
+bool ApplyFlag(const Argument& a, CliOptions& options) {
+    if (a.option == "--keep-partial") {
+        options.keepPartial = true;
+    } else if (a.option == "--points-from-transient-end") {
+        options.pointsFromTransientEnd = true;
+    } else if (a.option == "--points-pixels") {
+        options.pointsWithPixels = true;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void ReadPicture(const std::string& name, const PictureReader& readPicture, CliOptions& options) {
@@ -72,6 +89,15 @@ void ApplyValue(const Argument& a, const std::string& value, const PictureReader
         options.output = value;
     } else if (a.option == "--counts") {
         options.countsFile = value;
+    } else if (a.option == "--points") {
+        options.pointsFile = value;
+    } else if (a.option == "--every") {
+        const std::optional<std::int32_t> every =
+            ParseWholeText(value, 1, std::numeric_limits<std::int32_t>::max());
+        if (!every) {
+            throw SettingError("--every: '" + value + "' is not a whole number of 1 or more");
+        }
+        options.every = *every;
     } else if (a.option == "--max-memory") {
         const std::optional<std::uint64_t> bytes = ParseByteCountText(value);
         if (!bytes) {
@@ -86,9 +112,39 @@ void ApplyValue(const Argument& a, const std::string& value, const PictureReader
     }
 }
 
-bool EndsWithNpy(const std::string& name) {
+bool HasExtension(const std::string& name, std::string_view extension) {
     const std::string base = name.substr(name.rfind('/') + 1);
-    return base.size() > 4 && SameIgnoringCase(base.substr(base.size() - 4), ".npy");
+    return base.size() > extension.size() &&
+           SameIgnoringCase(std::string_view(base).substr(base.size() - extension.size()),
+                            extension);
+}
+
+bool EndsWithNpy(const std::string& name) {
+    return HasExtension(name, ".npy");
+}
+
+// The trajectory's data files and the pictures made of the path.
+void CheckExports(const CliOptions& options, OutputKind kind) {
+    if (!options.pointsFile.empty() && !HasExtension(options.pointsFile, ".csv") &&
+        !EndsWithNpy(options.pointsFile)) {
+        throw UsageError("--points: '" + options.pointsFile + "' is neither a .csv nor a .npy file",
+                         false);
+    }
+    const bool mesh = kind == OutputKind::Obj || kind == OutputKind::Ply;
+    if (options.pointsWithPixels && options.pointsFile.empty()) {
+        throw UsageError("--points-pixels: no --points file to add them to", false);
+    }
+    if (options.pointsFromTransientEnd && options.pointsFile.empty() && !mesh) {
+        throw UsageError(
+            "--points-from-transient-end: no --points file, .obj or .ply file to take them", false);
+    }
+    if (options.every != 1 && !mesh) {
+        throw UsageError("--every: only an .obj or .ply file (-o) is thinned", false);
+    }
+    if (kind == OutputKind::Svg && options.settings.type == kTypeDensity) {
+        throw UsageError("-o: an SVG file holds dots or a line, not a density image; write a .png",
+                         false);
+    }
 }
 
 // What only a density picture has, and its memory.
@@ -127,9 +183,11 @@ void CheckOutput(const CliOptions& options) {
     const std::optional<OutputKind> kind = OutputKindOf(options.output);
     if (!kind) {
         throw UsageError("-o: '" + options.output +
-                             "' is neither a .bmp nor a .png file nor - for standard output",
+                             "' is not a .bmp, .png, .svg, .obj or .ply file nor - for standard "
+                             "output",
                          false);
     }
+    CheckExports(options, *kind);
     if (!FitsOutput(*kind, options.settings.size)) {
         throw UsageError("--size: " + SizeText(options.settings.size) +
                              " is too large for a BMP file; write a .png",
@@ -154,8 +212,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
             if (a->inlineValue) {
                 Usage("option '" + a->option + "' takes no value");
             }
-            if (a->option == "--keep-partial") {
-                options.keepPartial = true;
+            if (ApplyFlag(*a, options)) {
                 continue;
             }
             options.action = a->option == "--version" ? Action::Version : Action::Help;

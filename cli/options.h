@@ -23,6 +23,10 @@ struct CliOptions {
     bool keepPartial = false;
     std::string countsFile;  // a density render's counts as .npy; empty for none
     std::uint64_t maxMemory = kDefaultMaxMemory;
+    std::string pointsFile;               // the stored points as .csv or .npy; empty for none
+    bool pointsFromTransientEnd = false;  // points, OBJ and PLY: only the drawn steps
+    bool pointsWithPixels = false;
+    std::int32_t every = 1;  // OBJ and PLY keep every this many points
 };
 
 // A command line that cannot be followed. `WantsHint` asks for the pointer to --help.

@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include <limits>
+#include <utility>
 
 #include "render/bmp_writer.h"
 #include "render/file_output.h"
@@ -58,17 +59,21 @@ std::optional<OutputKind> OutputKindOf(std::string_view name) {
     }
     const std::string_view base = name.substr(name.rfind('/') + 1);
     // A name that is only the extension (".png") is a hidden file without one.
-    if (base.size() > 4 && EndsWithIgnoringCase(base, ".bmp")) {
-        return OutputKind::Bmp;
-    }
-    if (base.size() > 4 && EndsWithIgnoringCase(base, ".png")) {
-        return OutputKind::Png;
+    constexpr std::pair<std::string_view, OutputKind> kExtensions[] = {{".bmp", OutputKind::Bmp},
+                                                                       {".png", OutputKind::Png},
+                                                                       {".svg", OutputKind::Svg},
+                                                                       {".obj", OutputKind::Obj},
+                                                                       {".ply", OutputKind::Ply}};
+    for (const auto& [extension, kind] : kExtensions) {
+        if (base.size() > extension.size() && EndsWithIgnoringCase(base, extension)) {
+            return kind;
+        }
     }
     return std::nullopt;
 }
 
 bool FitsOutput(OutputKind kind, ImageSize size) {
-    if (kind == OutputKind::Png) {
+    if (kind != OutputKind::Bmp && kind != OutputKind::StandardOutput) {
         return true;
     }
     const std::uint64_t imageBytes = render::BmpRowLength(size.width, render::kBmpBitCount) *

@@ -1,5 +1,5 @@
 // Where the image goes: a BMP or PNG file chosen by the name's extension, or BMP on
-// standard output for "-".
+// standard output for "-"; or, made of the path rather than pixels, an SVG, OBJ or PLY file.
 #pragma once
 
 #include <csignal>
@@ -17,13 +17,19 @@
 
 namespace cli {
 
-enum class OutputKind { Bmp, Png, StandardOutput };
+enum class OutputKind { Bmp, Png, StandardOutput, Svg, Obj, Ply };
 
-// ".bmp" or ".png" in any case after the last "." of the file name, or "-"; nothing else.
+// ".bmp", ".png", ".svg", ".obj" or ".ply" in any case after the last "." of the file name,
+// or "-"; nothing else.
 std::optional<OutputKind> OutputKindOf(std::string_view name);
 
 // A BMP file holds its sizes in 32 bits, which limits its pixel count.
 bool FitsOutput(OutputKind kind, ImageSize size);
+
+// True for the kinds written from the steps while the render runs, not from its image.
+constexpr bool IsStreamed(OutputKind kind) noexcept {
+    return kind == OutputKind::Svg || kind == OutputKind::Obj || kind == OutputKind::Ply;
+}
 
 // Writes every byte to a file descriptor, however many writes it takes; false on an error.
 render::ByteSink DescriptorSink(int fd);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "render/png_reader.h"
+#include "render/svg_writer.h"
 #include "rtl/exceptions.h"
 #include "rtl/file_descriptor.h"
 
@@ -23,6 +24,11 @@ std::vector<render::PngText> ReadPictureFile(const std::string& name) {
     std::string bytes;
     if (!ReadWholeFile(name, bytes)) {
         throw rtl::EFOpenError(rtl::CannotOpenFileMessage(name));
+    }
+    // An SVG starts with its XML declaration or its <svg> tag; anything else is read as a PNG,
+    // which says so when it is not one.
+    if (bytes.starts_with("<")) {
+        return render::ReadSvgTexts(bytes);
     }
     return render::ReadPngTexts(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }

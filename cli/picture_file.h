@@ -8,8 +8,9 @@
 
 namespace cli {
 
-// The text chunks of the PNG file of that name. Raises EFOpenError "Cannot open file <name>"
-// when it cannot be read, EPngError when it is not a PNG.
+// The recorded texts of the picture file of that name: a PNG's text chunks, or an SVG's
+// metadata. Raises EFOpenError "Cannot open file <name>" when it cannot be read, EPngError
+// when it is not a PNG, ESvgError when it is an SVG quivvel-render did not write.
 std::vector<render::PngText> ReadPictureFile(const std::string& name);
 
 }  // namespace cli

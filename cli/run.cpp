@@ -9,6 +9,7 @@
 #include "cli/picture_file.h"
 #include "cli/progress.h"
 #include "cli/recorded_settings.h"
+#include "cli/streamed_files.h"
 #include "render/render.h"
 #include "rtl/exceptions.h"
 
@@ -84,6 +85,36 @@ int Write(const CliOptions& options, const render::RenderResult& result, const s
     return kExitSuccess;
 }
 
+// Ends a run whose exit status is already reported; every file it was writing is dropped.
+struct Abandoned {
+    int status;
+};
+
+// Renders with the streamed files open and fed, then writes the raster picture. Throws
+// Abandoned when nothing is to be kept.
+int RenderAndWrite(const CliOptions& options, const render::RenderRequest& request,
+                   const CliEnvironment& env) {
+    const render::RenderResult result = Draw(request, env);
+    if (result.status == render::RenderResult::Status::Interrupted || Interrupted(env)) {
+        throw Abandoned{ReportInterruption(env)};
+    }
+    std::string stopped;
+    if (result.failure) {
+        stopped = FailureText(*result.failure);
+        Complain(env) << stopped << "\n";
+        if (!options.keepPartial) {
+            throw Abandoned{kExitFailure};
+        }
+    }
+    if (!IsStreamed(*OutputKindOf(options.output))) {
+        const int written = Write(options, result, stopped, env);
+        if (written != kExitSuccess) {
+            throw Abandoned{written};
+        }
+    }
+    return stopped.empty() ? kExitSuccess : kExitFailure;
+}
+
 int Render(const CliOptions& options, const CliEnvironment& env) {
     render::RenderRequest request;
     try {
@@ -97,20 +128,22 @@ int Render(const CliOptions& options, const CliEnvironment& env) {
         Complain(env) << overflow.Message() << "\n";
         return kExitFailure;
     }
-    const render::RenderResult result = Draw(std::move(request), env);
-    if (result.status == render::RenderResult::Status::Interrupted) {
-        return ReportInterruption(env);
-    }
-    std::string stopped;
-    if (result.failure) {
-        stopped = FailureText(*result.failure);
-        Complain(env) << stopped << "\n";
-        if (!options.keepPartial) {
-            return kExitFailure;
+    int status = kExitSuccess;
+    try {
+        const auto files =
+            StreamedFilesOf(options, request, RecordSettings(options.settings, Version(), ""));
+        request.observer = FeedingObserver(files);
+        WithStreamedFiles(files, [&] { status = RenderAndWrite(options, request, env); });
+    } catch (const Abandoned& abandoned) {
+        return abandoned.status;
+    } catch (const rtl::Exception& error) {
+        if (Interrupted(env)) {
+            return ReportInterruption(env);
         }
+        Complain(env) << error.Message() << "\n";
+        return kExitFailure;
     }
-    const int written = Write(options, result, stopped, env);
-    return written != kExitSuccess || stopped.empty() ? written : kExitFailure;
+    return status;
 }
 
 }  // namespace

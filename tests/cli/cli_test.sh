@@ -56,7 +56,7 @@ expect_run 2 "quivvel-render: --count: '1.5' is not a valid integer value" --cou
 expect_run 2 "quivvel-render: unknown option '--colour'"$'\n'"$hint" --colour red -o x.bmp
 expect_run 2 "quivvel-render: option '--fg' needs a value"$'\n'"$hint" -o x.bmp --fg
 expect_run 2 "quivvel-render: no output file given (-o FILE)"$'\n'"$hint"
-expect_run 2 "quivvel-render: -o: 'x.jpg' is neither a .bmp nor a .png file nor - for standard output" -o x.jpg
+expect_run 2 "quivvel-render: -o: 'x.jpg' is not a .bmp, .png, .svg, .obj or .ply file nor - for standard output" -o x.jpg
 
 expect_run 1 "quivvel-render: step 9: Invalid floating point operation" -a 1000 -o x.bmp
 [ -z "$(ls run)" ] || fail "a failing step left files: $(ls run)"

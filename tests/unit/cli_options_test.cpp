@@ -199,7 +199,8 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
         std::string message;
         bool hint;
     };
-    const std::string neither = "' is neither a .bmp nor a .png file nor - for standard output";
+    const std::string neither =
+        "' is not a .bmp, .png, .svg, .obj or .ply file nor - for standard output";
     const std::vector<Case> cases{
         {{}, "no output file given (-o FILE)", true},
         {{"-a", "1"}, "no output file given (-o FILE)", true},
@@ -249,14 +250,18 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
          "--view: ' 1,2' is not a view (YAW,PITCH or YAW,PITCH,ROLL in degrees, '.' as the "
          "decimal point, or none)",
          false},
-        {{"-o", "x.png", "--tone", "gamma"}, "--tone: 'gamma' is not a tone curve (log or linear)",
+        {{"-o", "x.png", "--tone", "gamma"},
+         "--tone: 'gamma' is not a tone curve (log or linear)",
          false},
         {{"-o", "x.png", "--depth", "12"},
-         "--depth: '12' is not a depth in bits per channel (8 or 16)", false},
+         "--depth: '12' is not a depth in bits per channel (8 or 16)",
+         false},
         {{"-o", "x.png", "--gradient", "#000000:0,#FFFFFF:2"},
-         "--gradient: stop 2: the position 2 is outside 0 to 1", false},
+         "--gradient: stop 2: the position 2 is outside 0 to 1",
+         false},
         {{"-o", "x.png", "--max-memory", "-1"},
-         "--max-memory: '-1' is not a number of bytes (such as 4G, 512M or 65536)", false},
+         "--max-memory: '-1' is not a number of bytes (such as 4G, 512M or 65536)",
+         false},
         {{"-o", "x.png", "--max-memory", "99999999999T"},
          "--max-memory: '99999999999T' is not a number of bytes (such as 4G, 512M or 65536)",
          false},
@@ -287,7 +292,8 @@ TEST_F(ParseOptionsTest, AViewAndAPlaneExcludeEachOtherOnlyOnTheCommandLine) {
     const CliOptions replanned = Parse({"--from", "p.png", "--plane", "x-z", "-o", "x.png"});
     EXPECT_FALSE(replanned.settings.view.has_value());
     EXPECT_EQ(replanned.settings.plane, 2);
-    EXPECT_EQ(Parse({"--plane", "x-z", "--from", "p.png", "-o", "x.png"}).settings.view, viewed.view);
+    EXPECT_EQ(Parse({"--plane", "x-z", "--from", "p.png", "-o", "x.png"}).settings.view,
+              viewed.view);
 }
 
 TEST_F(ParseOptionsTest, DensityOnlyOptionsAndTheMemoryLimit) {
@@ -321,8 +327,8 @@ TEST_F(ParseOptionsTest, DensityOnlyOptionsAndTheMemoryLimit) {
         }
     }
     // Exactly at the limit is allowed; the limit counts only a density picture.
-    EXPECT_NO_THROW(Parse({"--type", "density", "--size", "1024x1024", "--max-memory", "4M", "-o",
-                           "x.png"}));
+    EXPECT_NO_THROW(
+        Parse({"--type", "density", "--size", "1024x1024", "--max-memory", "4M", "-o", "x.png"}));
     EXPECT_NO_THROW(Parse({"--size", "40000x30000", "-o", "x.png"}));
 }
 
