@@ -1,7 +1,9 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include "cli/look_text.h"
 #include "cli/output.h"
@@ -50,7 +52,8 @@ bool IsSettingOption(const Argument& a) {
 bool TakesValue(const Argument& a) {
     return IsSettingOption(a) || a.option == "-o" || a.option == "--output" ||
            a.option == "--from" || a.option == "--counts" || a.option == "--max-memory" ||
-           a.option == "--points" || a.option == "--every";
+           a.option == "--points" || a.option == "--every" || a.option == "-j" ||
+           a.option == "--jobs";
 }
 
 bool IsFlag(const Argument& a) {
@@ -89,6 +92,13 @@ void ApplyValue(const Argument& a, const std::string& value, const PictureReader
         options.output = value;
     } else if (a.option == "--counts") {
         options.countsFile = value;
+    } else if (a.option == "-j" || a.option == "--jobs") {
+        const std::optional<std::int32_t> jobs = ParseWholeText(value, 1, 4096);
+        if (!jobs) {
+            throw SettingError(a.option + ": '" + value +
+                               "' is not a number of threads (1 to 4096)");
+        }
+        options.jobs = *jobs;
     } else if (a.option == "--points") {
         options.pointsFile = value;
     } else if (a.option == "--every") {
@@ -163,6 +173,16 @@ void CheckDensity(const CliOptions& options) {
             "(--type density -o NAME.png)",
             false);
     }
+    if (s.trajectories > 1 && !density) {
+        throw UsageError(
+            "--trajectories: several trajectories make a density image only (--type "
+            "density)",
+            false);
+    }
+    if (s.trajectories > 1 && !options.pointsFile.empty()) {
+        throw UsageError("--points: the points of one trajectory only; leave --trajectories at 1",
+                         false);
+    }
     if (!density) {
         return;
     }
@@ -196,6 +216,13 @@ void CheckOutput(const CliOptions& options) {
 }
 
 }  // namespace
+
+std::int32_t ThreadsOf(const CliOptions& options) {
+    if (options.jobs > 0) {
+        return options.jobs;
+    }
+    return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettings& initial,
                         const PictureReader& readPicture) {

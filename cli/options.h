@@ -27,6 +27,7 @@ struct CliOptions {
     bool pointsFromTransientEnd = false;  // points, OBJ and PLY: only the drawn steps
     bool pointsWithPixels = false;
     std::int32_t every = 1;  // OBJ and PLY keep every this many points
+    std::int32_t jobs = 0;   // threads; 0 for one per core
 };
 
 // A command line that cannot be followed. `WantsHint` asks for the pointer to --help.
@@ -49,6 +50,9 @@ using PictureReader = std::function<std::vector<render::PngText>(const std::stri
 // value is taken as it stands, even when it starts with "-". --help and --version end the
 // reading. --plane and --view exclude each other on the command line; a picture read by --from
 // sets both (one of them unused). Anything wrong raises UsageError.
+// The threads -j asks for, or one per core.
+std::int32_t ThreadsOf(const CliOptions& options);
+
 CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettings& initial,
                         const PictureReader& readPicture);
 

@@ -53,7 +53,10 @@ render::RenderResult Draw(render::RenderRequest request, const CliEnvironment& e
 }
 
 std::string FailureText(const render::RenderFailure& failure) {
-    return "step " + std::to_string(failure.step) + ": " + failure.message;
+    const std::string text = "step " + std::to_string(failure.step) + ": " + failure.message;
+    return failure.trajectory == 0
+               ? text
+               : "trajectory " + std::to_string(failure.trajectory) + ": " + text;
 }
 
 // The picture, and a density render's counts when asked for.
@@ -120,6 +123,7 @@ int Render(const CliOptions& options, const CliEnvironment& env) {
     try {
         request = ReadSettings(options.settings);
         request.density.keepCounts = !options.countsFile.empty();
+        request.threads = ThreadsOf(options);
     } catch (const SettingError& error) {
         Complain(env) << error.what() << "\n";
         return kExitUsage;

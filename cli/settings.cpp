@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 #include "cli/look_text.h"
@@ -12,10 +13,10 @@ namespace cli {
 
 namespace {
 
-constexpr std::array<std::string_view, 20> kNames{
+constexpr std::array<std::string_view, 21> kNames{
     "a",     "b",     "c",         "count",    "scale", "offset-left", "offset-top",
     "plane", "type",  "thickness", "fg",       "bg",    "size",        "view",
-    "tone",  "gamma", "exposure",  "gradient", "aa",    "depth"};
+    "tone",  "gamma", "exposure",  "gradient", "aa",    "depth",       "trajectories"};
 
 // The texts that are stored as given; S is RenderSettings, const or not.
 template <typename S>
@@ -85,6 +86,9 @@ bool ApplyLookSetting(RenderSettings& s, std::string_view name, const std::strin
         s.supersample =
             Require(ParseWholeText(value, 1, render::kMaxSupersample), name, value,
                     "a whole number from 1 to " + std::to_string(render::kMaxSupersample));
+    } else if (name == "trajectories") {
+        s.trajectories = Require(ParseWholeText(value, 1, std::numeric_limits<std::int32_t>::max()),
+                                 name, value, "a whole number of 1 or more");
     } else if (name == "depth") {
         const std::optional<std::int32_t> depth = ParseWholeText(value, 8, 16);
         s.depth = Require(depth && (*depth == 8 || *depth == 16) ? depth : std::nullopt, name,
@@ -111,6 +115,9 @@ std::optional<std::string> LookSettingText(const RenderSettings& s, std::string_
     }
     if (name == "aa" || name == "depth") {
         return std::to_string(name == "aa" ? s.supersample : s.depth);
+    }
+    if (name == "trajectories") {
+        return std::to_string(s.trajectories);
     }
     return std::nullopt;
 }

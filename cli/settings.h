@@ -32,7 +32,8 @@ struct RenderSettings {
     double exposure = 1.0;
     std::string gradient;  // a gradient's name or stops; empty: from the background to --fg
     std::int32_t supersample = 1;
-    std::int32_t depth = 8;  // bits per channel of a density PNG
+    std::int32_t depth = 8;         // bits per channel of a density PNG
+    std::int32_t trajectories = 1;  // a density picture's Count shared among these
 };
 
 inline constexpr std::int32_t kTypeDensity = 2;
@@ -49,7 +50,8 @@ RenderSettings InitialSettings();
 
 // The settings' names: "a", "b", "c", "count", "scale", "offset-left", "offset-top", "plane",
 // "type", "thickness", "fg", "bg", "size", then "view", "tone", "gamma", "exposure",
-// "gradient", "aa", "depth". The options are spelled "-a" ... "--depth".
+// "gradient", "aa", "depth", "trajectories". The options are spelled "-a" ...
+// "--trajectories".
 std::span<const std::string_view> SettingNames();
 bool IsSettingName(std::string_view name);
 std::string OptionOf(std::string_view name);

@@ -74,7 +74,12 @@ struct RenderRequest {
     // point, in place of `plane`.
     std::optional<ViewAngles> view;
     DrawType type = DrawType::Dots;
-    DensitySettings density;     // for DrawType::Density only
+    DensitySettings density;  // for DrawType::Density only
+    // A density render may share its Count among this many trajectories (see
+    // TrajectoryStart), their counts summed, computed on up to `threads` threads. The counts
+    // do not depend on the number of threads.
+    std::int32_t trajectories = 1;
+    std::int32_t threads = 1;
     std::int32_t thickness = 1;  // the pen width; a negative one leaves the pen at 1
     gfx::Colour foreground = gfx::kWhite;
     gfx::Colour background = gfx::kBlack;
@@ -98,6 +103,8 @@ struct RenderFailure {
     Kind kind = Kind::Overflow;
     std::string message;    // "Floating point overflow", "Invalid floating point operation"
     std::int32_t step = 0;  // the step that failed
+    // Of several trajectories, the lowest-numbered (from 1) that failed; 0 for a render of one.
+    std::int32_t trajectory = 0;
 };
 
 struct RenderResult {

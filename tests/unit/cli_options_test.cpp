@@ -358,6 +358,7 @@ cli::RenderSettings UnusualSettings() {
     s.gradient = "#000000:0,#ff8000:0.5,#FFFFFF:1";
     s.supersample = 3;
     s.depth = 16;
+    s.trajectories = 5;
     return s;
 }
 
@@ -375,7 +376,7 @@ TEST_F(ParseOptionsTest, FromTakesEverySettingAtItsPlaceInTheLine) {
 
 TEST_F(ParseOptionsTest, RecordedSettingsListVersionThenSettingsThenSeparator) {
     const auto texts = cli::RecordSettings(UnusualSettings(), "9.9", "step 9: Overflow");
-    ASSERT_EQ(texts.size(), 23u);
+    ASSERT_EQ(texts.size(), 24u);
     EXPECT_EQ(texts.front(), (render::PngText{"Quivvel:version", "9.9"}));
     EXPECT_EQ(texts[1], (render::PngText{"Quivvel:a", " 12,5"}));
     EXPECT_EQ(texts[10], (render::PngText{"Quivvel:thickness", "9 "}));
@@ -389,9 +390,10 @@ TEST_F(ParseOptionsTest, RecordedSettingsListVersionThenSettingsThenSeparator) {
     EXPECT_EQ(texts[18], (render::PngText{"Quivvel:gradient", "#000000:0,#ff8000:0.5,#FFFFFF:1"}));
     EXPECT_EQ(texts[19], (render::PngText{"Quivvel:aa", "3"}));
     EXPECT_EQ(texts[20], (render::PngText{"Quivvel:depth", "16"}));
-    EXPECT_EQ(texts[21], (render::PngText{"Quivvel:decimal-separator", ","}));
-    EXPECT_EQ(texts[22], (render::PngText{"Quivvel:stopped", "step 9: Overflow"}));
-    EXPECT_EQ(cli::RecordSettings(UnusualSettings(), "9.9", "").size(), 22u);
+    EXPECT_EQ(texts[21], (render::PngText{"Quivvel:trajectories", "5"}));
+    EXPECT_EQ(texts[22], (render::PngText{"Quivvel:decimal-separator", ","}));
+    EXPECT_EQ(texts[23], (render::PngText{"Quivvel:stopped", "step 9: Overflow"}));
+    EXPECT_EQ(cli::RecordSettings(UnusualSettings(), "9.9", "").size(), 23u);
 }
 
 TEST_F(ParseOptionsTest, FromIgnoresOtherKeysAndRefusesWhatItCannotUse) {
