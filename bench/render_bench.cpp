@@ -64,6 +64,22 @@ void BM_Density_1080p_S4(benchmark::State& state) {
     Render1080p(state, render::DrawType::Density, 4);
 }
 
+// The density render of the default window with its Count shared among several trajectories,
+// stepped side by side in bundles and spread over threads.
+void DensityTrajectories(benchmark::State& state) {
+    render::RenderRequest request;
+    request.params = {10.0, 28.0, kFieldC, kSteps};
+    request.type = render::DrawType::Density;
+    request.density.keepCounts = false;
+    request.trajectories = static_cast<std::int32_t>(state.range(0));
+    request.threads = static_cast<std::int32_t>(state.range(1));
+    for (auto _ : state) {
+        const render::RenderResult result = render::Render(request);
+        benchmark::DoNotOptimize(result.image.Data());
+    }
+    state.SetItemsProcessed(std::int64_t{kSteps} * state.iterations());
+}
+
 // The yardstick: the same Euler steps in plain double arithmetic, each point written as a dot.
 void BM_PlainDoubleDots(benchmark::State& state) {
     for (auto _ : state) {
@@ -96,5 +112,14 @@ BENCHMARK(BM_ExactLine6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactDots_1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Density_1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Density_1080p_S4)->Unit(benchmark::kMillisecond);
+// Arguments: trajectories, threads. Real time, since the work runs on threads of its own.
+BENCHMARK(DensityTrajectories)
+    ->Name("BM_Density_Trajectories")
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Args({16, 1})
+    ->Args({16, 2})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "cli/output.h"
 #include "cli/recorded_settings.h"
 #include "render/render.h"
+#include "render/trajectory_bundle.h"
 #include "rtl/exceptions.h"
 
 namespace cli {
@@ -186,14 +187,22 @@ void CheckDensity(const CliOptions& options) {
     if (!density) {
         return;
     }
-    const std::uint64_t bytes = render::DensityCounterBytes(s.size.width, s.size.height);
+    // Each thread of a render of several trajectories counts into counters of its own.
+    const std::int32_t bundles = (s.trajectories + render::kBundleLanes - 1) / render::kBundleLanes;
+    const std::int32_t counterSets = std::min(ThreadsOf(options), bundles);
+    const std::uint64_t bytes =
+        render::DensityCounterBytes(s.size.width, s.size.height) * std::uint64_t(counterSets);
     if (bytes > options.maxMemory) {
-        throw UsageError("--max-memory: the counters of a " + SizeText(s.size) + " image need " +
-                             ByteCountText(bytes) + ", more than the limit of " +
-                             ByteCountText(options.maxMemory) +
-                             "; choose a smaller --size or raise --max-memory",
+        const std::string threads =
+            counterSets > 1 ? " on " + std::to_string(counterSets) + " threads" : "";
+        throw UsageError("--max-memory: the counters of a " + SizeText(s.size) + " image" +
+                             threads + " need " + ByteCountText(bytes) +
+                             ", more than the limit of " + ByteCountText(options.maxMemory) +
+                             "; choose a smaller --size" + (counterSets > 1 ? " or -j" : "") +
+                             " or raise --max-memory",
                          false);
     }
+}
 }
 
 void CheckOutput(const CliOptions& options) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/png_row_filter.h"
 #include "render/png_writer.h"
 
 namespace render {
@@ -55,7 +56,7 @@ struct BandPlan {
 
 BandPlan PlanBands(const PngRows& rows) noexcept {
     BandPlan plan;
-    plan.rowsPerBand = PngRowsPerBand(rows.bytes);
+    plan.rowsPerBand = PngRowsPerBand(rows.bytes + 1);
     plan.rowCount = rows.count;
     plan.bandCount = static_cast<std::int32_t>((std::int64_t{rows.count} + plan.rowsPerBand - 1) /
                                                plan.rowsPerBand);
@@ -80,22 +81,28 @@ class BandCompressor {
     bool Compress(const PngRows& rows, const BandPlan& plan, std::int32_t band,
                   const std::function<bool()>& rowCheck, const CompressedBytes& out, uLong& adler) {
         deflateReset(&stream_);
-        if (band > 0) {
-            Prime(rows, plan.First(band));
+        const std::size_t stored = rows.bytes + 1;
+        current_.resize(rows.bytes);
+        previous_.resize(rows.bytes);
+        const std::int32_t first = plan.First(band);
+        if (first > 0) {
+            Prime(rows, first);
+        } else {
+            std::fill(previous_.begin(), previous_.end(), std::uint8_t{0});
         }
         adler = adler32(0, nullptr, 0);
-        const std::size_t rowsPerBatch = std::max<std::size_t>(1, kBatchBytes / rows.bytes);
-        input_.resize(rowsPerBatch * rows.bytes);
+        const std::size_t rowsPerBatch = std::max<std::size_t>(1, kBatchBytes / stored);
+        input_.resize(rowsPerBatch * stored);
         output_.resize(kOutputBytes);
         const std::int32_t end = plan.End(band);
-        for (std::int32_t y = plan.First(band); y < end;) {
+        for (std::int32_t y = first; y < end;) {
             std::size_t filled = 0;
             for (; y < end && filled < input_.size(); ++y) {
                 if (rowCheck && !rowCheck()) {
                     return false;
                 }
-                rows.fill(y, input_.data() + filled);
-                filled += rows.bytes;
+                FilterNext(rows, y, input_.data() + filled);
+                filled += stored;
             }
             adler = adler32_z(adler, input_.data(), filled);
             // A sync flush ends the band on a byte boundary with the final-block bit clear, so
@@ -107,15 +114,33 @@ class BandCompressor {
     }
 
   private:
+    // Row y filtered against the row before it, which previous_ holds; then it holds row y.
+    void FilterNext(const PngRows& rows, std::int32_t y, std::uint8_t* out) {
+        rows.pack(y, current_.data());
+        const PngFilter filter =
+            ChoosePngFilter(current_.data(), previous_.data(), rows.bytes, rows.bytesPerPixel);
+        FilterPngRow(filter, current_.data(), previous_.data(), rows.bytes, rows.bytesPerPixel,
+                     out);
+        current_.swap(previous_);
+    }
+
     // The decompressor still holds the data before the band in its window, so matches may
-    // reach back into it; the band is compressed as if it had just been seen.
+    // reach back into it; the band is compressed as if it had just been seen. Leaves the row
+    // before the band in previous_.
     void Prime(const PngRows& rows, std::int32_t firstRow) {
+        const std::size_t stored = rows.bytes + 1;
         const std::size_t wanted =
-            std::min(kWindowBytes, static_cast<std::size_t>(firstRow) * rows.bytes);
-        const auto rowsNeeded = static_cast<std::int32_t>((wanted + rows.bytes - 1) / rows.bytes);
-        dictionary_.resize(static_cast<std::size_t>(rowsNeeded) * rows.bytes);
+            std::min(kWindowBytes, static_cast<std::size_t>(firstRow) * stored);
+        const auto rowsNeeded = static_cast<std::int32_t>((wanted + stored - 1) / stored);
+        const std::int32_t start = firstRow - rowsNeeded;
+        if (start > 0) {
+            rows.pack(start - 1, previous_.data());
+        } else {
+            std::fill(previous_.begin(), previous_.end(), std::uint8_t{0});
+        }
+        dictionary_.resize(static_cast<std::size_t>(rowsNeeded) * stored);
         for (std::int32_t i = 0; i < rowsNeeded; ++i) {
-            rows.fill(firstRow - rowsNeeded + i, dictionary_.data() + i * rows.bytes);
+            FilterNext(rows, start + i, dictionary_.data() + static_cast<std::size_t>(i) * stored);
         }
         deflateSetDictionary(&stream_, dictionary_.data() + dictionary_.size() - wanted,
                              static_cast<uInt>(wanted));
@@ -138,15 +163,17 @@ class BandCompressor {
     }
 
     z_stream stream_{};
+    std::vector<std::uint8_t> current_;
+    std::vector<std::uint8_t> previous_;
     std::vector<std::uint8_t> input_;
     std::vector<std::uint8_t> output_;
     std::vector<std::uint8_t> dictionary_;
 };
 
 std::uint32_t Combine(uLong adler, uLong bandAdler, const BandPlan& plan, std::int32_t band,
-                      std::size_t rowBytes) {
+                      std::size_t storedRowBytes) {
     const auto length = static_cast<z_off_t>(
-        static_cast<std::size_t>(plan.End(band) - plan.First(band)) * rowBytes);
+        static_cast<std::size_t>(plan.End(band) - plan.First(band)) * storedRowBytes);
     return static_cast<std::uint32_t>(adler32_combine(adler, bandAdler, length));
 }
 
@@ -167,7 +194,7 @@ bool DeflateOnThisThread(const PngRows& rows, const BandPlan& plan,
         if (!compressor.Compress(rows, plan, band, keepGoing, out, bandAdler)) {
             return false;
         }
-        adler = Combine(adler, bandAdler, plan, band, rows.bytes);
+        adler = Combine(adler, bandAdler, plan, band, rows.bytes + 1);
     }
     PutTrailer(static_cast<std::uint32_t>(adler), out);
     return true;
@@ -324,8 +351,9 @@ class Workers {
 
 }  // namespace
 
-std::int32_t PngRowsPerBand(std::size_t rowBytes) noexcept {
-    const std::size_t rows = std::max<std::size_t>(1, (kBandBytes + rowBytes - 1) / rowBytes);
+std::int32_t PngRowsPerBand(std::size_t storedRowBytes) noexcept {
+    const std::size_t rows =
+        std::max<std::size_t>(1, (kBandBytes + storedRowBytes - 1) / storedRowBytes);
     return static_cast<std::int32_t>(std::min<std::size_t>(rows, INT32_MAX));
 }
 
@@ -350,7 +378,7 @@ bool DeflatePngRows(const PngRows& rows, unsigned threadCount,
             return false;
         }
         out(taken->bytes.data(), taken->bytes.size());
-        adler = Combine(adler, taken->adler, plan, band, rows.bytes);
+        adler = Combine(adler, taken->adler, plan, band, rows.bytes + 1);
     }
     PutTrailer(static_cast<std::uint32_t>(adler), out);
     return true;

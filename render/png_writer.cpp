@@ -12,14 +12,6 @@ namespace {
 // PNG readers (libpng among them) refuse wider or taller pictures unless told otherwise.
 constexpr std::int64_t kMaxSide = 1'000'000;
 
-// Every row is stored unfiltered (filter type 0). For these pictures, a flat background with a
-// thin figure of few distinct colours, deflate finds the repeats by itself, while the
-// difference filters turn each dot's edges into several distinct bytes: libpng's per-row
-// choice by least sum of absolute differences made files up to a quarter larger than no filter
-// at all at 8 bits, and twice as large for a log-scaled 16-bit density picture. It also costs a
-// pass of five filters over every row.
-constexpr std::uint8_t kFilterNone = 0;
-
 void CheckSize(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0) {
         throw EPngError("Image width or height is zero in IHDR");
@@ -80,10 +72,10 @@ void WritePng(const gfx::Bitmap& image, const std::vector<PngText>& texts, const
     const std::int32_t width = image.Width();
     PngRows rows;
     rows.count = image.Height();
-    rows.bytes = 1 + static_cast<std::size_t>(width) * 3;
-    rows.fill = [&image, width](std::int32_t y, std::uint8_t* out) {
-        out[0] = kFilterNone;
-        PackRow(image.Row(y), width, out + 1);
+    rows.bytes = static_cast<std::size_t>(width) * 3;
+    rows.bytesPerPixel = 3;
+    rows.pack = [&image, width](std::int32_t y, std::uint8_t* out) {
+        PackRow(image.Row(y), width, out);
     };
     WriteRgb(image.Empty() ? 0 : width, rows.count, 8, rows, texts, sink, keepGoing, threadCount);
 }
@@ -98,10 +90,10 @@ void WritePng(const DeepImage& image, const std::vector<PngText>& texts, const B
     }
     PngRows rows;
     rows.count = image.height;
-    rows.bytes = 1 + samplesPerRow * 2;
-    rows.fill = [&image, samplesPerRow](std::int32_t y, std::uint8_t* out) {
-        out[0] = kFilterNone;
-        PackDeepRow(image.Row(y), samplesPerRow, out + 1);
+    rows.bytes = samplesPerRow * 2;
+    rows.bytesPerPixel = 6;
+    rows.pack = [&image, samplesPerRow](std::int32_t y, std::uint8_t* out) {
+        PackDeepRow(image.Row(y), samplesPerRow, out);
     };
     WriteRgb(image.width, image.height, 16, rows, texts, sink, keepGoing, threadCount);
 }

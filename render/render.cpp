@@ -1,10 +1,16 @@
 #include "render/render.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "gfx/canvas.h"
 #include "render/position_sinks.h"
 #include "render/trajectory.h"
+#include "render/trajectory_bundle.h"
 #include "rtl/exceptions.h"
 
 namespace render {
@@ -80,12 +86,93 @@ void RunAll(const RenderRequest& request, const StepSetup& setup, PositionSink& 
     result.lastPoint = run.CurrentPoint();
 }
 
+// What one thread of a render of several trajectories did.
+struct ThreadTally {
+    std::int64_t stepsRun = 0;
+    std::int64_t stepsDrawn = 0;
+};
+
+// The trajectories in bundles of kBundleLanes, bundles taken in turn by the threads, each
+// thread counting into counters of its own, summed at the end: the counts are the same
+// whatever the number of threads. The calling thread watches the progress.
+void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std::int32_t fineness,
+                       RenderResult& result) {
+    const std::int32_t trajectories = request.trajectories;
+    const std::int32_t bundles = (trajectories + kBundleLanes - 1) / kBundleLanes;
+    const std::int32_t threads = std::clamp(request.threads, 1, bundles);
+    std::vector<DensityCounts> counters(static_cast<std::size_t>(threads - 1),
+                                        DensityCounts(result.counts.width, result.counts.height));
+    std::vector<std::optional<RenderFailure>> failures(static_cast<std::size_t>(trajectories));
+    std::vector<ThreadTally> tallies(static_cast<std::size_t>(threads));
+    std::atomic<std::int32_t> nextBundle{0};
+    std::atomic<std::int64_t> stepsDone{0};
+    std::atomic<bool> stop{false};
+    std::atomic<std::int32_t> running{threads};
+    const auto work = [&](std::int32_t t) {
+        DensityCounter counter(t == 0 ? result.counts : counters[static_cast<std::size_t>(t - 1)],
+                               fineness);
+        ThreadTally& tally = tallies[static_cast<std::size_t>(t)];
+        for (std::int32_t b; (b = nextBundle.fetch_add(1)) < bundles;) {
+            const std::int32_t first = b * kBundleLanes + 1;
+            const std::int32_t lanes = std::min(kBundleLanes, trajectories - first + 1);
+            const BundleOutcome outcome =
+                RunBundle(setup, trajectories, first, lanes, counter, stepsDone, stop);
+            tally.stepsRun += outcome.stepsRun;
+            tally.stepsDrawn += outcome.stepsDrawn;
+            for (std::int32_t l = 0; l < lanes; ++l) {
+                failures[static_cast<std::size_t>(first - 1 + l)] =
+                    outcome.failures[static_cast<std::size_t>(l)];
+            }
+            if (first == 1) {
+                result.lastPoint = outcome.lastPoints.front();
+            }
+        }
+        running.fetch_sub(1);
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (std::int32_t t = 0; t < threads; ++t) {
+            workers.emplace_back(work, t);
+        }
+        // The watcher is asked from this thread only, as often as a chunk would ask it.
+        const std::int64_t total = std::max(request.params.Count, 0);
+        while (request.watcher && running.load() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!stop.load() && !request.watcher(stepsDone.load(), total)) {
+                stop.store(true);
+            }
+        }
+    }  // the workers are joined here
+    for (const DensityCounts& other : counters) {
+        std::transform(other.counts.begin(), other.counts.end(), result.counts.counts.begin(),
+                       result.counts.counts.begin(), std::plus<>());
+    }
+    for (const ThreadTally& tally : tallies) {
+        result.stepsRun += static_cast<std::int32_t>(tally.stepsRun);
+        result.stepsDrawn += static_cast<std::int32_t>(tally.stepsDrawn);
+    }
+    if (stop.load()) {
+        result.status = RenderResult::Status::Interrupted;
+        return;
+    }
+    for (std::size_t k = 0; k < failures.size(); ++k) {
+        if (failures[k]) {
+            result.failure = failures[k];
+            result.failure->trajectory = static_cast<std::int32_t>(k + 1);
+            result.status = RenderResult::Status::Failed;
+            return;
+        }
+    }
+}
+
 // Counts, then colours: the counters exist while counting, the image only after it.
 RenderResult RenderDensity(const RenderRequest& request) {
     RenderResult result;
     const std::int32_t s = std::clamp(request.density.supersample, 1, kMaxSupersample);
     result.counts = DensityCounts(std::max(request.width, 0), std::max(request.height, 0));
-    if (request.runSteps) {
+    if (request.runSteps && request.trajectories > 1) {
+        CountTrajectories(request, SetupOf(request, s), s, result);
+    } else if (request.runSteps) {
         DensityCounter counter(result.counts, s);
         RunAll(request, SetupOf(request, s), counter, nullptr, result);
     }

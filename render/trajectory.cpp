@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "render/step_arithmetic.h"
 #include "render/view.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
@@ -16,10 +17,7 @@ namespace render {
 
 namespace {
 
-using Extended = long double;
-
-// A truncation into a signed 64-bit integer is an invalid operation from this magnitude on.
-constexpr Extended kTruncationLimit = 0x1p63L;
+using namespace step_arithmetic;
 
 // Steps are integrated in batches into a small buffer of positions and plotted afterwards:
 // keeping the x87 arithmetic apart from the scattered pixel stores roughly halves the cost of
@@ -38,81 +36,6 @@ RenderFailure FailureAt(StepFailure failure, std::int32_t step) {
         return {RenderFailure::Kind::Overflow, std::string(rtl::kFloatingPointOverflow), step};
     }
     return {RenderFailure::Kind::InvalidOp, std::string(rtl::kInvalidFloatingPointOperation), step};
-}
-
-// 32-bit sums wrap, as the pixel arithmetic always has.
-inline std::int32_t WrappingSum(std::int32_t a, std::int32_t b, std::int32_t c) noexcept {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b) +
-                                     static_cast<std::uint32_t>(c));
-}
-
-inline bool Truncatable(Extended product) noexcept {
-    return std::fabs(product) < kTruncationLimit;  // false for NaN too
-}
-
-// Truncation toward zero into a signed 64-bit integer, giving INT64_MIN (the x87 "integer
-// indefinite") for anything out of range. SSE3's fisttp does this without touching the
-// rounding mode and, unlike a C++ cast, is defined for every operand.
-inline std::int64_t TruncateOrIndefinite(Extended value) noexcept {
-#if defined(__x86_64__) && defined(__SSE3__)
-    std::int64_t result;
-    asm("fisttpll %0" : "=m"(result) : "t"(value) : "st");
-    return result;
-#else
-    return Truncatable(value) ? static_cast<std::int64_t>(value)
-                              : std::numeric_limits<std::int64_t>::min();
-#endif
-}
-
-// The low 32 bits, read as a two's-complement value.
-inline std::int32_t Low32(std::int64_t wide) noexcept {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
-}
-
-// A stored coordinate that overflowed: from finite operands only an infinity can come.
-inline bool IsInfinite(double d) noexcept {
-    return (std::bit_cast<std::uint64_t>(d) & 0x7FF0000000000000u) == 0x7FF0000000000000u;
-}
-
-// True when any flag is, evaluated without the branches of a short-circuit ||.
-template <class... Flags>
-constexpr bool AnyOf(Flags... flags) noexcept {
-    return (0u | ... | static_cast<unsigned>(flags)) != 0u;
-}
-
-// How a step's position is found: one of the axis planes, none, or the turned point of a view.
-enum class Placement { XY, ZY, XZ, None, Turned };
-
-Placement PlacementOf(const StepSetup& s) noexcept {
-    if (s.viewRows) {
-        return Placement::Turned;
-    }
-    switch (s.plane) {
-        case Plane::XY:
-            return Placement::XY;
-        case Plane::ZY:
-            return Placement::ZY;
-        case Plane::XZ:
-            return Placement::XZ;
-        case Plane::None:
-            break;
-    }
-    return Placement::None;
-}
-
-template <Placement ThePlacement>
-inline gfx::Point Project(const StepSetup& s, std::int64_t px, std::int64_t py,
-                          std::int64_t pz) noexcept {
-    if constexpr (ThePlacement == Placement::ZY) {
-        return {WrappingSum(0, Low32(pz), s.offsetLeft),
-                WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
-    } else if constexpr (ThePlacement == Placement::XZ) {
-        return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
-                WrappingSum(0, Low32(pz), s.offsetTop)};
-    } else {
-        return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
-                WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
-    }
 }
 
 // Stores the three coordinates in order, stopping at the first that overflows, so that
@@ -257,6 +180,10 @@ AttractorRun::AttractorRun(const StepSetup& setup, PositionSink& sink,
     : setup_(setup),
       sink_(&sink),
       observer_(observer != nullptr && *observer ? observer : nullptr) {}
+
+AttractorRun::AttractorRun(const StepSetup& setup, PositionSink& sink, const Point3& current,
+                           std::int32_t stepIndex) noexcept
+    : setup_(setup), sink_(&sink), observer_(nullptr), current_(current), i_(stepIndex) {}
 
 // Steps 0 to 100 only move the pen; step 101 moves it to its own point and draws there, and
 // every later step draws from the previous point to its own.

@@ -98,6 +98,28 @@ def box(c):
 assert (abs(box(plain) - box(fine)) <= 1).all(), (box(plain), box(fine))
 PY
 
+# --- several trajectories: the same counts on any number of threads ------------------------
+
+expect_refusal "--trajectories: '0' is not a whole number of 1 or more" \
+    --type density --trajectories 0 -o x.png
+expect_refusal "--trajectories: several trajectories make a density image only (--type density)" \
+    --trajectories 4 -o x.png
+expect_refusal "-j: '0' is not a number of threads (1 to 4096)" -j 0 -o x.png
+"$render" --type density --count 300000 --scale 0.8 --trajectories 20 -j 1 --counts one.npy -o one.png &&
+    "$render" --type density --count 300000 --scale 0.8 --trajectories 20 -j 3 --counts three.npy \
+        -o three.png || fail "renders of several trajectories failed"
+cmp -s one.npy three.npy && cmp -s one.png three.png ||
+    fail "the counts of 20 trajectories depend on the number of threads"
+"$python3" -c 'import numpy as np; assert np.load("one.npy").sum() == 300000 - 20 * 101' ||
+    fail "20 trajectories did not draw Count less 20 transients"
+rm -rf run && mkdir run
+(cd run && "$render" --type density -a 0.5 -b 1e5 --count 100000 --trajectories 9 -j 2 \
+    -o f.png 2>../stderr)
+[ $? -eq 1 ] || fail "a failing trajectory did not exit 1"
+[ "$(cat stderr)" = "quivvel-render: trajectory 1: step 14: Invalid floating point operation" ] ||
+    fail "a failing trajectory said '$(cat stderr)'"
+[ -z "$(ls run)" ] || fail "a failing trajectory left $(ls run)"
+
 # --- 16-bit pictures and --from --------------------------------------------------------------
 
 "$render" --type density --count 100000 --size 200x150 --scale 0.5 --view 30,-20 \

@@ -314,6 +314,10 @@ TEST_F(ParseOptionsTest, DensityOnlyOptionsAndTheMemoryLimit) {
         {{"--type", "density", "--size", "1024x1024", "--max-memory", "4095K", "-o", "x.png"},
          "--max-memory: the counters of a 1024x1024 image need 4.0 MiB, more than the limit of "
          "4.0 MiB; choose a smaller --size or raise --max-memory"},
+        {{"--type", "density", "--size", "1024x1024", "--trajectories", "16", "-j", "2",
+          "--max-memory", "6M", "-o", "x.png"},
+         "--max-memory: the counters of a 1024x1024 image on 2 threads need 8.0 MiB, more than "
+         "the limit of 6.0 MiB; choose a smaller --size or -j or raise --max-memory"},
         {{"--type", "density", "--size", "40000x30000", "-o", "x.png"},
          "--max-memory: the counters of a 40000x30000 image need 4.5 GiB, more than the limit of "
          "4.0 GiB; choose a smaller --size or raise --max-memory"},
@@ -330,6 +334,9 @@ TEST_F(ParseOptionsTest, DensityOnlyOptionsAndTheMemoryLimit) {
     EXPECT_NO_THROW(
         Parse({"--type", "density", "--size", "1024x1024", "--max-memory", "4M", "-o", "x.png"}));
     EXPECT_NO_THROW(Parse({"--size", "40000x30000", "-o", "x.png"}));
+    // One bundle of trajectories is counted on one thread, whatever -j says.
+    EXPECT_NO_THROW(Parse({"--type", "density", "--size", "1024x1024", "--trajectories", "8", "-j",
+                           "2", "--max-memory", "4M", "-o", "x.png"}));
 }
 
 TEST_F(ParseOptionsTest, LargeSizesAreFineForPng) {

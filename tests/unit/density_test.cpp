@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "render/position_sinks.h"
 #include "render/render.h"
 #include "render/trajectory.h"
+#include "render/trajectory_bundle.h"
 #include "render/view.h"
 
 namespace {
@@ -246,6 +249,97 @@ TEST(StepObserver, SeesEveryStoredPointInOrderWithTheDrawnOnesMarked) {
         ASSERT_EQ(pixels[i], PlaceOf(p, request)) << i;
     }
     EXPECT_EQ(result.lastPoint, p);
+}
+
+// --- several trajectories ----------------------------------------------------------------------
+
+// The counts of trajectory k alone, from its documented start, at the request's framing.
+render::DensityCounts AloneCounts(const render::RenderRequest& r, std::int32_t k) {
+    render::DensityCounts counts(r.width, r.height);
+    render::DensityCounter counter(counts, 1);
+    render::StepSetup setup;
+    setup.params = r.params;
+    setup.pixelScale = r.pixelScale;
+    setup.halfWidth = r.width / 2;
+    setup.halfHeight = r.height / 2;
+    setup.plane = r.plane;
+    render::AttractorRun run(setup, counter, render::TrajectoryStart(k), 0);
+    EXPECT_FALSE(run.RunUntil(render::TrajectorySteps(r.params.Count, r.trajectories, k)));
+    return counts;
+}
+
+TEST(SeveralTrajectories, StartsAndStepsFollowTheDocumentedRule) {
+    EXPECT_EQ(render::TrajectoryStart(1), render::StartPoint);
+    EXPECT_EQ(render::TrajectoryStart(3), (Point3{0.1 + 0.002, 0, 0}));
+    // 10 steps among 4: 3, 3, 2, 2.
+    const std::int32_t expected[] = {3, 3, 2, 2};
+    for (std::int32_t k = 1; k <= 4; ++k) {
+        EXPECT_EQ(render::TrajectorySteps(10, 4, k), expected[k - 1]) << k;
+    }
+    EXPECT_EQ(render::TrajectorySteps(2, 5, 4), 0);
+}
+
+TEST(SeveralTrajectories, CountsAreTheSumOfEachAloneWhateverTheThreads) {
+    // 11 trajectories: a full bundle of eight and one of three, some a step longer than others.
+    render::RenderRequest request =
+        RequestOf({"z-y", Plane::ZY, std::nullopt, 4.0, 0, 0}, DrawType::Density, 50'003, 200, 150);
+    request.trajectories = 11;
+    std::vector<std::uint32_t> sum(200 * 150);
+    for (std::int32_t k = 1; k <= 11; ++k) {
+        const render::DensityCounts alone = AloneCounts(request, k);
+        std::transform(sum.begin(), sum.end(), alone.counts.begin(), sum.begin(), std::plus<>());
+    }
+    for (const std::int32_t threads : {1, 2, 3}) {
+        request.threads = threads;
+        const render::RenderResult result = render::Render(request);
+        EXPECT_EQ(result.status, render::RenderResult::Status::Completed) << threads;
+        EXPECT_EQ(result.counts.counts, sum) << threads << " threads";
+        EXPECT_EQ(result.stepsRun, 50'003) << threads;
+        EXPECT_EQ(result.stepsDrawn, 50'003 - 11 * render::TransientSteps) << threads;
+    }
+}
+
+TEST(SeveralTrajectories, TheLowestFailingTrajectoryIsReportedWhateverTheThreads) {
+    render::RenderRequest request = RequestOf({"x-y", Plane::XY, std::nullopt, 10.0, 0, 0},
+                                              DrawType::Density, 400'000, 160, 120);
+    request.params.a = 0.5;
+    request.params.b = 1e5;  // every start diverges within a few steps
+    request.trajectories = 10;
+    render::RenderRequest alone = request;
+    alone.trajectories = 1;
+    const render::RenderResult first = render::Render(alone);
+    ASSERT_TRUE(first.failure.has_value());
+    std::optional<render::DensityCounts> previous;
+    for (const std::int32_t threads : {1, 2, 3}) {
+        request.threads = threads;
+        const render::RenderResult result = render::Render(request);
+        ASSERT_TRUE(result.failure.has_value()) << threads;
+        EXPECT_EQ(result.failure->trajectory, 1);
+        EXPECT_EQ(result.failure->step, first.failure->step);
+        EXPECT_EQ(result.failure->kind, first.failure->kind);
+        if (previous) {
+            EXPECT_EQ(result.counts.counts, previous->counts)
+                << threads;  // what --keep-partial keeps
+        }
+        previous = result.counts;
+    }
+}
+
+TEST(SeveralTrajectories, AStopFromTheWatcherEndsEveryThread) {
+    render::RenderRequest request = RequestOf({"x-y", Plane::XY, std::nullopt, 10.0, 0, 0},
+                                              DrawType::Density, 2'000'000'000, 64, 48);
+    request.trajectories = 16;
+    request.threads = 2;
+    int calls = 0;
+    request.watcher = [&](std::int64_t done, std::int64_t total) {
+        EXPECT_EQ(total, 2'000'000'000);
+        EXPECT_LE(done, total);
+        return ++calls < 3;
+    };
+    const render::RenderResult result = render::Render(request);
+    EXPECT_EQ(result.status, render::RenderResult::Status::Interrupted);
+    EXPECT_EQ(calls, 3);
+    EXPECT_LT(result.stepsRun, 2'000'000'000);
 }
 
 }  // namespace
