@@ -203,7 +203,6 @@ void CheckDensity(const CliOptions& options) {
                          false);
     }
 }
-}
 
 void CheckOutput(const CliOptions& options) {
     if (options.output.empty()) {

@@ -1,0 +1,179 @@
+#include "cli/animation_options.h"
+
+#include <limits>
+
+#include "cli/look_text.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/video.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::int32_t kMostFrames = std::numeric_limits<std::int32_t>::max();
+
+[[noreturn]] void Refuse(const std::string& message) {
+    throw UsageError(message, false);
+}
+
+std::optional<FrameRange> ParseRangeText(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> first =
+        ParseWholeText(std::string_view(text).substr(0, colon), 1, kMostFrames);
+    const std::optional<std::int32_t> last =
+        ParseWholeText(std::string_view(text).substr(colon + 1), 1, kMostFrames);
+    if (!first || !last) {
+        return std::nullopt;
+    }
+    return FrameRange{*first, *last};
+}
+
+// Only an animation has these.
+void RefuseWithoutFrames(const CliOptions& options) {
+    const AnimationOptions& animation = options.animation;
+    if (!animation.sweepTexts.empty()) {
+        Refuse("--sweep: only an animation has settings that change; give --frames N");
+    }
+    if (animation.rangeText) {
+        Refuse("--frame-range: only an animation has frames; give --frames N");
+    }
+    if (animation.framesPerSecond) {
+        Refuse("--fps: only an animation has a frame rate; give --frames N");
+    }
+    if (VideoFormatOf(options.output)) {
+        Refuse("-o: '" + options.output + "' is a video, which needs --frames N");
+    }
+}
+
+void CheckRange(AnimationOptions& animation) {
+    if (!animation.rangeText) {
+        animation.range = FrameRange{1, animation.frames};
+        return;
+    }
+    const FrameRange range = *ParseRangeText(*animation.rangeText);
+    if (range.first > range.last) {
+        Refuse("--frame-range: '" + *animation.rangeText + "' ends before it starts");
+    }
+    if (range.last > animation.frames) {
+        Refuse("--frame-range: '" + *animation.rangeText + "' goes past the last of the " +
+               std::to_string(animation.frames) + " frames");
+    }
+    animation.range = range;
+}
+
+// A sequence of numbered pictures or one video; nothing that streams the trajectory.
+void CheckFramesOutput(const CliOptions& options) {
+    if (options.output.empty()) {
+        throw UsageError("no output file given (-o FILE)", true);
+    }
+    const std::optional<VideoFormat> video = VideoFormatOf(options.output);
+    const std::optional<OutputKind> kind = OutputKindOf(options.output);
+    if (!video && kind != OutputKind::Png && kind != OutputKind::Bmp) {
+        Refuse("-o: '" + options.output +
+               "' is not where an animation goes: NAME.png or NAME.bmp for numbered pictures, "
+               "NAME.mp4, NAME.webm or NAME.gif for a video");
+    }
+    if (kind && !FitsOutput(*kind, options.settings.size)) {
+        Refuse("--size: " + SizeText(options.settings.size) +
+               " is too large for a BMP file; write a .png");
+    }
+    if (!options.pointsFile.empty()) {
+        Refuse("--points: an animation writes pictures only, not the points");
+    }
+    if (options.pointsWithPixels || options.pointsFromTransientEnd) {
+        Refuse(std::string(options.pointsWithPixels ? "--points-pixels"
+                                                    : "--points-from-transient-end") +
+               ": an animation writes pictures only, not the points");
+    }
+    if (options.every != 1) {
+        Refuse("--every: only an .obj or .ply file (-o) is thinned");
+    }
+    if (!video) {
+        if (options.animation.framesPerSecond) {
+            Refuse("--fps: only a video (-o NAME.mp4, NAME.webm or NAME.gif) has a frame rate");
+        }
+        return;
+    }
+    if (!options.countsFile.empty()) {
+        Refuse("--counts: counts go beside numbered pictures (-o NAME.png), not a video");
+    }
+    const ImageSize size = options.settings.size;
+    if (*video == VideoFormat::Mp4 && (size.width % 2 != 0 || size.height % 2 != 0)) {
+        Refuse("--size: an MP4 video needs an even width and height, not " + SizeText(size));
+    }
+    if (*video == VideoFormat::Gif && (size.width > kMaxGifSide || size.height > kMaxGifSide)) {
+        Refuse("--size: a GIF is at most " + std::to_string(kMaxGifSide) +
+               " pixels each way, not " + SizeText(size));
+    }
+}
+
+void CheckSweeps(CliOptions& options, bool planeGiven) {
+    AnimationOptions& animation = options.animation;
+    animation.sweeps.clear();
+    for (const SweepText& text : animation.sweepTexts) {
+        try {
+            animation.sweeps.push_back(ConvertSweep(text, options.settings.decimalSeparator));
+        } catch (const SettingError& error) {
+            Refuse(error.what());
+        }
+        if (animation.sweeps.back().kind == SweepKind::Angle && planeGiven) {
+            Refuse("--sweep " + text.name +
+                   ": a swept view replaces the plane; give --sweep " + text.name +
+                   " or --plane, not both");
+        }
+    }
+    if (SweepsTheView(animation.sweeps) && !options.settings.view) {
+        options.settings.view = render::ViewAngles{0, 0, 0};
+    }
+}
+
+}  // namespace
+
+bool IsAnimationOption(std::string_view option) {
+    return option == "--frames" || option == "--sweep" || option == "--frame-range" ||
+           option == "--fps";
+}
+
+void ApplyAnimationOption(std::string_view option, const std::string& value,
+                          AnimationOptions& animation) {
+    if (option == "--frames") {
+        const std::optional<std::int32_t> frames = ParseWholeText(value, 1, kMostFrames);
+        if (!frames) {
+            throw SettingError("--frames: '" + value + "' is not a number of frames (1 or more)");
+        }
+        animation.frames = *frames;
+    } else if (option == "--sweep") {
+        animation.sweepTexts.push_back(ParseSweepText(value));
+    } else if (option == "--frame-range") {
+        if (!ParseRangeText(value)) {
+            throw SettingError("--frame-range: '" + value +
+                               "' is not a range of frames FIRST:LAST (from 1)");
+        }
+        animation.rangeText = value;
+    } else if (option == "--fps") {
+        const std::optional<double> fps = ParseDecimalText(value);
+        if (!fps || *fps <= 0) {
+            throw SettingError("--fps: '" + value +
+                               "' is not a number of frames per second above 0 (with '.' as "
+                               "the decimal point)");
+        }
+        animation.framesPerSecond = *fps;
+    }
+}
+
+bool CheckAnimation(CliOptions& options, bool planeGiven) {
+    if (options.animation.frames == 0) {
+        RefuseWithoutFrames(options);
+        return false;
+    }
+    CheckFramesOutput(options);
+    CheckRange(options.animation);
+    CheckSweeps(options, planeGiven);
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,75 @@
+// An animation as one video file, encoded by ffmpeg from the frames piped to it in order as raw
+// RGB. ffmpeg writes into a temporary file beside the target, which is moved into place only
+// once ffmpeg has finished without error: a failed or interrupted video leaves the folder as it
+// was.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/piped_process.h"
+#include "cli/value_text.h"
+#include "gfx/bitmap.h"
+
+namespace cli {
+
+enum class VideoFormat { Mp4, WebM, Gif };
+
+// A GIF stores each side in 16 bits.
+inline constexpr std::int32_t kMaxGifSide = 65535;
+
+// ".mp4", ".webm" or ".gif" in any case at the end of the file name.
+std::optional<VideoFormat> VideoFormatOf(std::string_view name);
+
+// The encoder's arguments, its name first: raw RGB24 frames of `size` at `framesPerSecond` on
+// standard input, into `file` (taken as a file name whatever it looks like), H.264 in
+// yuv420p for MP4 (which needs even sides), VP9 for WebM, one palette made from every frame
+// for a GIF that loops.
+std::vector<std::string> FfmpegArguments(VideoFormat format, ImageSize size,
+                                         double framesPerSecond, const std::string& file);
+
+// The image as the RGB24 bytes the encoder reads: red, green, blue, row by row from the top.
+std::vector<std::uint8_t> Rgb24Of(const gfx::Bitmap& image);
+
+// A video that could not be made; the message says why.
+class VideoError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class VideoWriter {
+  public:
+    // Starts `ffmpeg` (a path) into a new temporary file beside `target`. Throws VideoError
+    // when the temporary file cannot be created ("Cannot create file <target>") or ffmpeg
+    // cannot be started.
+    VideoWriter(const std::string& ffmpeg, const std::string& target, VideoFormat format,
+                ImageSize size, double framesPerSecond);
+    VideoWriter(const VideoWriter&) = delete;
+    VideoWriter& operator=(const VideoWriter&) = delete;
+    // Unless Finish succeeded: ffmpeg killed and the temporary file removed.
+    ~VideoWriter();
+
+    // Hands one frame to ffmpeg; false when `keepWaiting` said stop while ffmpeg was busy.
+    // Throws VideoError when ffmpeg has stopped reading, with how it ended.
+    bool Add(const std::vector<std::uint8_t>& rgb, const KeepWaiting& keepWaiting);
+
+    // Ends the input, waits for ffmpeg and moves the video into place; false when
+    // `keepWaiting` said stop first. Throws VideoError when ffmpeg failed or the video cannot
+    // be put in place.
+    bool Finish(const KeepWaiting& keepWaiting);
+
+  private:
+    [[noreturn]] void ThrowEnded(int waitStatus);
+
+    std::string target_;
+    std::string temporary_;
+    std::unique_ptr<PipedProcess> ffmpeg_;
+    bool finished_ = false;
+};
+
+}  // namespace cli
