@@ -6,7 +6,8 @@
 //   yaw   about the y axis (the image's vertical),
 //   pitch about the x axis (the image's horizontal),
 //   roll  about the z axis (the line of sight).
-// So pitch 90 shows the x-z plane turned about the centre, yaw 90 the z-y plane.
+// So pitch 90 shows the x-z plane turned about the centre, yaw 90 the z-y plane;
+// docs/view-axes.svg draws the axes and the way each angle turns the picture.
 #pragma once
 
 #include <array>
