@@ -4,16 +4,8 @@
 # Usage: cli_test.sh path/to/quivvel-render
 set -uo pipefail
 
-render=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+# shellcheck source=cli_lib.sh
+source "$(dirname "$0")/cli_lib.sh"
 
 # expect_run CODE STDERR-TEXT ARGS...: runs in a fresh folder "run", checks the exit code and
 # the whole of standard error.

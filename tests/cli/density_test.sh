@@ -4,33 +4,9 @@
 # Usage: density_test.sh path/to/quivvel-render
 set -uo pipefail
 
-render=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# Debian's own Python, which python3-numpy serves, whatever else comes first on the PATH.
-python3=/usr/bin/python3
-"$python3" -c 'import numpy' || { echo "FAIL: NumPy (python3-numpy) is missing" >&2; exit 1; }
-
-# expect_refusal MESSAGE ARGS...: exit 2, that message, nothing written.
-expect_refusal() {
-    local message=$1
-    shift
-    rm -rf run && mkdir run
-    (cd run && "$render" "$@" >../stdout 2>../stderr)
-    local got=$?
-    [ "$got" -eq 2 ] || fail "$* exited $got, not 2"
-    [ "$(head -n 1 stderr)" = "quivvel-render: $message" ] ||
-        fail "$*: stderr was '$(cat stderr)', not '$message'"
-    [ -z "$(ls run)" ] && [ ! -s stdout ] || fail "$*: wrote something"
-}
+# shellcheck source=cli_lib.sh
+source "$(dirname "$0")/cli_lib.sh"
+require_numpy
 
 # --- bad input: the option named, exit 2, nothing written ------------------------------------
 
@@ -140,5 +116,4 @@ if locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
         --view 10.5,0 -o locale.png || fail "a comma locale refused '.' in --gamma or --view"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "density checks passed"
+finish "density checks passed"

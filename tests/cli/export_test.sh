@@ -4,33 +4,10 @@
 # Usage: export_test.sh path/to/quivvel-render
 set -uo pipefail
 
-render=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# Debian's own Python, which python3-numpy serves, whatever else comes first on the PATH.
-python3=/usr/bin/python3
-"$python3" -c 'import numpy' || { echo "FAIL: NumPy (python3-numpy) is missing" >&2; exit 1; }
+# shellcheck source=cli_lib.sh
+source "$(dirname "$0")/cli_lib.sh"
+require_numpy
 command -v xmllint >/dev/null || { echo "FAIL: xmllint (libxml2-utils) is missing" >&2; exit 1; }
-
-expect_refusal() {
-    local message=$1
-    shift
-    rm -rf run && mkdir run
-    (cd run && "$render" "$@" >../stdout 2>../stderr)
-    local got=$?
-    [ "$got" -eq 2 ] || fail "$* exited $got, not 2"
-    [ "$(head -n 1 stderr)" = "quivvel-render: $message" ] ||
-        fail "$*: stderr was '$(cat stderr)', not '$message'"
-    [ -z "$(ls run)" ] && [ ! -s stdout ] || fail "$*: wrote something"
-}
 
 # --- refusals --------------------------------------------------------------------------------
 
@@ -90,5 +67,4 @@ vertices=$(grep -c '^v ' path.obj)
 "$render" --count 1000 --every 7 -o path.ply || fail "PLY failed"
 grep -aq '^element vertex 144$' path.ply || fail "path.ply does not announce 144 vertices"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "export checks passed"
+finish "export checks passed"
