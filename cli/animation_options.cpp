@@ -121,9 +121,8 @@ void CheckSweeps(CliOptions& options, bool planeGiven) {
             Refuse(error.what());
         }
         if (animation.sweeps.back().kind == SweepKind::Angle && planeGiven) {
-            Refuse("--sweep " + text.name +
-                   ": a swept view replaces the plane; give --sweep " + text.name +
-                   " or --plane, not both");
+            Refuse("--sweep " + text.name + ": a swept view replaces the plane; give --sweep " +
+                   text.name + " or --plane, not both");
         }
     }
     if (SweepsTheView(animation.sweeps) && !options.settings.view) {

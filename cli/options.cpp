@@ -54,7 +54,7 @@ bool TakesValue(const Argument& a) {
     return IsSettingOption(a) || a.option == "-o" || a.option == "--output" ||
            a.option == "--from" || a.option == "--counts" || a.option == "--max-memory" ||
            a.option == "--points" || a.option == "--every" || a.option == "-j" ||
-           a.option == "--jobs";
+           a.option == "--jobs" || IsAnimationOption(a.option);
 }
 
 bool IsFlag(const Argument& a) {
@@ -118,6 +118,8 @@ void ApplyValue(const Argument& a, const std::string& value, const PictureReader
         options.maxMemory = *bytes;
     } else if (a.option == "--from") {
         ReadPicture(value, readPicture, options);
+    } else if (IsAnimationOption(a.option)) {
+        ApplyAnimationOption(a.option, value, options.animation);
     } else {
         ApplySetting(options.settings, a.name, value);
     }
@@ -275,7 +277,9 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
                              false);
         }
     }
-    CheckOutput(options);
+    if (!CheckAnimation(options, planeGiven)) {
+        CheckOutput(options);
+    }
     CheckDensity(options);
     return options;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/animation_options.h"
 #include "cli/settings.h"
 #include "render/png_writer.h"
 
@@ -28,6 +29,8 @@ struct CliOptions {
     bool pointsWithPixels = false;
     std::int32_t every = 1;  // OBJ and PLY keep every this many points
     std::int32_t jobs = 0;   // threads; 0 for one per core
+    // --frames and what goes with it
+    AnimationOptions animation;
 };
 
 // A command line that cannot be followed. `WantsHint` asks for the pointer to --help.

@@ -125,8 +125,8 @@ PipedProcess::PipedProcess(const std::string& path, const std::vector<std::strin
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
     posix_spawnattr_setpgroup(&setup.attributes, 0);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                                    POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(
+        &setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     std::vector<char*> argv;
     for (const std::string& arg : args) {
@@ -191,8 +191,7 @@ std::optional<int> PipedProcess::Finish(const KeepWaiting& keepWaiting) {
         }
         if (ended < 0 && errno != EINTR) {
             pid_ = -1;
-            throw ProcessError(std::string("cannot wait for the process: ") +
-                               std::strerror(errno));
+            throw ProcessError(std::string("cannot wait for the process: ") + std::strerror(errno));
         }
         if (keepWaiting && !keepWaiting()) {
             Kill();

@@ -11,7 +11,7 @@ constexpr double kSilentSeconds = 1.0;
 constexpr double kRedrawSeconds = 0.2;
 constexpr int kBarWidth = 24;
 
-std::string Rate(double stepsPerSecond) {
+std::string Rate(double stepsPerSecond, std::string_view what) {
     const char* unit = "";
     double value = stepsPerSecond;
     if (value >= 1e9) {
@@ -25,8 +25,8 @@ std::string Rate(double stepsPerSecond) {
         unit = "k ";
     }
     char text[48];
-    std::snprintf(text, sizeof text, "%.1f %ssteps/s", value, unit);
-    return text;
+    std::snprintf(text, sizeof text, "%.1f %s", value, unit);
+    return text + std::string(what) + "/s";
 }
 
 std::string Duration(double seconds) {
@@ -43,7 +43,8 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-std::string FormatProgress(std::int64_t done, std::int64_t total, double elapsedSeconds) {
+std::string FormatProgress(std::int64_t done, std::int64_t total, double elapsedSeconds,
+                           std::string_view unit) {
     const double fraction = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1;
     const int filled = static_cast<int>(fraction * kBarWidth);
     std::string text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "]";
@@ -52,8 +53,8 @@ std::string FormatProgress(std::int64_t done, std::int64_t total, double elapsed
     text += percent;
     if (done > 0 && elapsedSeconds > 0) {
         const double rate = static_cast<double>(done) / elapsedSeconds;
-        text +=
-            "  " + Rate(rate) + "  " + Duration(static_cast<double>(total - done) / rate) + " left";
+        text += "  " + Rate(rate, unit) + "  " +
+                Duration(static_cast<double>(total - done) / rate) + " left";
     }
     return text;
 }
@@ -65,7 +66,7 @@ void ProgressMeter::Update(std::int64_t done, std::int64_t total, double elapsed
     }
     // A bar that cannot be drawn is no reason to stop the render, so the stream's state is
     // not checked here.
-    out_ << '\r' << FormatProgress(done, total, elapsedSeconds) << "\x1b[K" << std::flush;
+    out_ << '\r' << FormatProgress(done, total, elapsedSeconds, unit_) << "\x1b[K" << std::flush;
     shown_ = true;
     lastDrawn_ = elapsedSeconds;
 }

@@ -4,17 +4,21 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
-// "[#########-----------]  45%  71.2 M steps/s  0:12 left"
-std::string FormatProgress(std::int64_t done, std::int64_t total, double elapsedSeconds);
+// "[#########-----------]  45%  71.2 M steps/s  0:12 left"; `unit` names what is counted
+// ("steps", "frames").
+std::string FormatProgress(std::int64_t done, std::int64_t total, double elapsedSeconds,
+                           std::string_view unit = "steps");
 
 // Draws the bar in place on one line. It stays silent when disabled (standard error is not a
 // terminal) and during a render's first second, so short renders and scripts see nothing.
 class ProgressMeter {
   public:
-    ProgressMeter(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
+    ProgressMeter(std::ostream& out, bool enabled, std::string_view unit = "steps")
+        : out_(out), enabled_(enabled), unit_(unit) {}
 
     // Redraws the bar at most a few times a second.
     void Update(std::int64_t done, std::int64_t total, double elapsedSeconds);
@@ -26,6 +30,7 @@ class ProgressMeter {
   private:
     std::ostream& out_;
     bool enabled_;
+    std::string unit_;
     bool shown_ = false;
     double lastDrawn_ = 0;
 };

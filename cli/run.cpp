@@ -3,6 +3,7 @@
 #include <chrono>
 #include <new>
 
+#include "cli/animation.h"
 #include "cli/field_reading.h"
 #include "cli/help_text.h"
 #include "cli/output.h"
@@ -19,10 +20,6 @@ namespace {
 
 std::ostream& Complain(const CliEnvironment& env) {
     return env.err << kProgramName << ": ";
-}
-
-bool Interrupted(const CliEnvironment& env) {
-    return env.interrupted != nullptr && *env.interrupted != 0;
 }
 
 int ReportInterruption(const CliEnvironment& env) {
@@ -152,6 +149,17 @@ int Render(const CliOptions& options, const CliEnvironment& env) {
 
 }  // namespace
 
+bool Interrupted(const CliEnvironment& env) {
+    return env.interrupted != nullptr && *env.interrupted != 0;
+}
+
+std::string FailureText(const render::RenderFailure& failure) {
+    const std::string text = "step " + std::to_string(failure.step) + ": " + failure.message;
+    return failure.trajectory == 0
+               ? text
+               : "trajectory " + std::to_string(failure.trajectory) + ": " + text;
+}
+
 int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     const RenderSettings initial = InitialSettings();
     CliOptions options;
@@ -171,7 +179,7 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
         return PrintText(env, VersionText());
     }
     try {
-        return Render(options, env);
+        return options.animation.frames > 0 ? RunAnimation(options, env) : Render(options, env);
     } catch (const std::bad_alloc&) {
         Complain(env) << "not enough memory for a " << SizeText(options.settings.size)
                       << " image\n";

@@ -9,6 +9,7 @@
 
 #include "cli/options.h"
 #include "render/byte_sink.h"
+#include "render/render.h"
 
 namespace cli {
 
@@ -25,6 +26,13 @@ struct CliEnvironment {
     const volatile std::sig_atomic_t* interrupted = nullptr;  // set by Ctrl+C
     PictureReader readPicture;  // for --from; ReadPictureFile when empty
 };
+
+// True once Ctrl+C was pressed.
+bool Interrupted(const CliEnvironment& env);
+
+// What stopped a render, as quivvel-render says it: "step N: ...", with "trajectory k: "
+// before it when one of several trajectories failed.
+std::string FailureText(const render::RenderFailure& failure);
 
 // The current decimal separator is the one default texts are written with.
 int RunCli(const std::vector<std::string>& args, const CliEnvironment& env);

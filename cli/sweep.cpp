@@ -137,8 +137,9 @@ void SetAngle(RenderSettings& settings, std::string_view name, double degrees) {
     if (!settings.view) {
         settings.view = render::ViewAngles{0, 0, 0};
     }
-    (name == "yaw" ? settings.view->yaw : name == "pitch" ? settings.view->pitch
-                                                          : settings.view->roll) = degrees;
+    (name == "yaw"     ? settings.view->yaw
+     : name == "pitch" ? settings.view->pitch
+                       : settings.view->roll) = degrees;
 }
 
 }  // namespace
@@ -170,8 +171,7 @@ Sweep ConvertSweep(const SweepText& text, char decimalSeparator) {
     }
     const ConvertedValue first = ConvertValue(*setting, text.first, decimalSeparator);
     const ConvertedValue last = ConvertValue(*setting, text.last, decimalSeparator);
-    return Sweep{text.name,         setting->kind, first.decimal,
-                 last.decimal,      first.whole,   last.whole};
+    return Sweep{text.name, setting->kind, first.decimal, last.decimal, first.whole, last.whole};
 }
 
 double SweptDecimal(double first, double last, std::int32_t frame, std::int32_t frames) {
@@ -188,17 +188,20 @@ std::int32_t SweptWhole(std::int32_t first, std::int32_t last, std::int32_t fram
     if (frames <= 1) {
         return first;
     }
-    // |last - first| < 2^32 and frame - 1 < 2^31 - 1: the product fits 63 bits, and the
-    // rounding is decided on the exact remainder, not on a rounded quotient.
-    const std::int64_t span = std::int64_t{last} - first;
-    const std::int64_t numerator = span * (frame - 1);
+    // The value is first + numerator / denominator. |last - first| < 2^32 and
+    // frame - 1 < 2^31 - 1, so the numerator fits 63 bits, and the rounding is decided on the
+    // exact remainder rather than on a rounded quotient.
+    const std::int64_t numerator = (std::int64_t{last} - first) * (frame - 1);
     const std::int64_t denominator = frames - 1;
-    std::int64_t step = numerator / denominator;
-    const std::int64_t remainder = numerator % denominator;
-    if (2 * (remainder < 0 ? -remainder : remainder) >= denominator) {
-        step += numerator < 0 ? -1 : 1;
+    const std::int64_t whole = first + numerator / denominator;  // truncated towards `first`
+    const std::int64_t twiceRemainder = 2 * (numerator % denominator);
+    std::int64_t rounded = whole;
+    if (twiceRemainder > denominator || (twiceRemainder == denominator && whole >= 0)) {
+        rounded = whole + 1;  // above whole + 1/2, or on it with the value above zero
+    } else if (-twiceRemainder > denominator || (-twiceRemainder == denominator && whole <= 0)) {
+        rounded = whole - 1;  // below whole - 1/2, or on it with the value below zero
     }
-    return static_cast<std::int32_t>(first + step);
+    return static_cast<std::int32_t>(rounded);
 }
 
 std::string FieldDecimalText(double value, char decimalSeparator) {
@@ -238,7 +241,8 @@ RenderSettings FrameSettings(const RenderSettings& base, const std::vector<Sweep
                     std::to_string(SweptWhole(sweep.firstWhole, sweep.lastWhole, frame, frames)));
                 break;
             case SweepKind::Angle:
-                SetAngle(settings, sweep.name, SweptDecimal(sweep.first, sweep.last, frame, frames));
+                SetAngle(settings, sweep.name,
+                         SweptDecimal(sweep.first, sweep.last, frame, frames));
                 break;
             case SweepKind::Positive:
                 ApplySetting(settings, sweep.name,

@@ -1,6 +1,7 @@
 #include "cli/video.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -91,13 +92,12 @@ std::optional<VideoFormat> VideoFormatOf(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<std::string> FfmpegArguments(VideoFormat format, ImageSize size,
-                                         double framesPerSecond, const std::string& file) {
-    std::vector<std::string> args{"ffmpeg",   "-hide_banner", "-loglevel",
-                                  "error",    "-f",           "rawvideo",
-                                  "-pix_fmt", "rgb24",        "-s",
-                                  SizeText(size), "-r",       DecimalText(framesPerSecond),
-                                  "-i",       "pipe:0"};
+std::vector<std::string> FfmpegArguments(VideoFormat format, ImageSize size, double framesPerSecond,
+                                         const std::string& file) {
+    std::vector<std::string> args{
+        "ffmpeg",   "-hide_banner", "-loglevel", "error",        "-f", "rawvideo",
+        "-pix_fmt", "rgb24",        "-s",        SizeText(size), "-r", DecimalText(framesPerSecond),
+        "-i",       "pipe:0"};
     switch (format) {
         case VideoFormat::Mp4:
             // yuv420p is what players expect of H.264; faststart puts the index first for
@@ -106,9 +106,9 @@ std::vector<std::string> FfmpegArguments(VideoFormat format, ImageSize size,
                                      "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
             break;
         case VideoFormat::WebM:
-            args.insert(args.end(), {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0",
-                                     "-deadline", "good", "-cpu-used", "4", "-row-mt", "1",
-                                     "-pix_fmt", "yuv420p"});
+            args.insert(args.end(),
+                        {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-deadline", "good",
+                         "-cpu-used", "4", "-row-mt", "1", "-pix_fmt", "yuv420p"});
             break;
         case VideoFormat::Gif:
             // One palette for the whole animation, so colours do not flicker between frames.
@@ -119,15 +119,14 @@ std::vector<std::string> FfmpegArguments(VideoFormat format, ImageSize size,
             break;
     }
     // "file:" keeps a name with a colon from being read as another protocol.
-    args.insert(args.end(),
-                {"-f", std::string(KindOf(format).muxer), "-y", "file:" + file});
+    args.insert(args.end(), {"-f", std::string(KindOf(format).muxer), "-y", "file:" + file});
     return args;
 }
 
 std::vector<std::uint8_t> Rgb24Of(const gfx::Bitmap& image) {
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(static_cast<std::size_t>(image.Width()) *
-                static_cast<std::size_t>(image.Height()) * 3);
+    rgb.reserve(static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()) *
+                3);
     for (std::int32_t y = 0; y < image.Height(); ++y) {
         const gfx::PixelWord* row = image.Row(y);
         for (std::int32_t x = 0; x < image.Width(); ++x) {
@@ -140,8 +139,8 @@ std::vector<std::uint8_t> Rgb24Of(const gfx::Bitmap& image) {
     return rgb;
 }
 
-VideoWriter::VideoWriter(const std::string& ffmpeg, const std::string& target,
-                         VideoFormat format, ImageSize size, double framesPerSecond)
+VideoWriter::VideoWriter(const std::string& ffmpeg, const std::string& target, VideoFormat format,
+                         ImageSize size, double framesPerSecond)
     : target_(target), temporary_(CreateTemporaryBeside(target, KindOf(format).extension)) {
     try {
         ffmpeg_ = std::make_unique<PipedProcess>(

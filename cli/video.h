@@ -30,8 +30,8 @@ std::optional<VideoFormat> VideoFormatOf(std::string_view name);
 // standard input, into `file` (taken as a file name whatever it looks like), H.264 in
 // yuv420p for MP4 (which needs even sides), VP9 for WebM, one palette made from every frame
 // for a GIF that loops.
-std::vector<std::string> FfmpegArguments(VideoFormat format, ImageSize size,
-                                         double framesPerSecond, const std::string& file);
+std::vector<std::string> FfmpegArguments(VideoFormat format, ImageSize size, double framesPerSecond,
+                                         const std::string& file);
 
 // The image as the RGB24 bytes the encoder reads: red, green, blue, row by row from the top.
 std::vector<std::uint8_t> Rgb24Of(const gfx::Bitmap& image);

@@ -28,6 +28,9 @@ TEST(FormatProgress, BarPercentRateAndTimeLeft) {
     for (const Case& c : cases) {
         EXPECT_EQ(cli::FormatProgress(c.done, c.total, c.seconds), c.text);
     }
+    // An animation counts frames.
+    EXPECT_EQ(cli::FormatProgress(3, 12, 2.0, "frames"),
+              "[######------------------]  25%  1.5 frames/s  0:06 left");
 }
 
 TEST(ProgressMeter, SilentInTheFirstSecondAndWhenDisabled) {

@@ -388,10 +388,10 @@ TEST_F(CliRun, CommandLineErrorsGiveTheHint) {
     EXPECT_EQ(err.str(),
               "quivvel-render: unknown option '--bogus'\n"
               "Try 'quivvel-render --help' for more information.\n");
-    EXPECT_EQ(Run({"-o", Path("x.gif")}), cli::kExitUsage);
-    EXPECT_EQ(err.str(),
-              "quivvel-render: -o: '" + Path("x.gif") +
-                  "' is not a .bmp, .png, .svg, .obj or .ply file nor - for standard output\n");
+    EXPECT_EQ(Run({"-o", Path("x.jpg")}), cli::kExitUsage);
+    EXPECT_EQ(err.str(), "quivvel-render: -o: '" + Path("x.jpg") +
+                             "' is not a .bmp, .png, .svg, .obj or .ply file nor - for standard "
+                             "output\n");
     EXPECT_EQ(out.str(), "");
 }
 

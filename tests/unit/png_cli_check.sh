@@ -10,8 +10,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
+# Debian's Python, which python3-pil installs Pillow for: a python3 found earlier on PATH (pyenv,
+# a virtual environment) may not see it.
+python=/usr/bin/python3
 command -v pngcheck >/dev/null || { echo "FAIL: pngcheck is not installed" >&2; exit 1; }
-python3 -c 'import PIL' 2>/dev/null || { echo "FAIL: Pillow (python3-pil) is not installed" >&2; exit 1; }
+"$python" -c 'import PIL' 2>/dev/null || { echo "FAIL: Pillow (python3-pil) is not installed" >&2; exit 1; }
 
 # Colours whose channels all differ, so that swapped channels show in the comparison.
 settings=(--size 3000x2000 --count 1000000 --type line --fg '#FFC040' --bg '#102030')
@@ -20,7 +23,7 @@ settings=(--size 3000x2000 --count 1000000 --type line --fg '#FFC040' --bg '#102
 
 pngcheck -q picture.png || { echo "FAIL: pngcheck rejects the PNG" >&2; exit 1; }
 
-python3 - picture.png picture.bmp <<'PYTHON'
+"$python" - picture.png picture.bmp <<'PYTHON'
 import hashlib
 import sys
 

@@ -12,6 +12,7 @@
 #include "image_assertions.h"
 #include "render/png_band_deflate.h"
 #include "render/png_reader.h"
+#include "render/png_row_filter.h"
 #include "render/png_writer.h"
 #include "rtl/exceptions.h"
 #include "windows_render.h"
@@ -368,6 +369,129 @@ TEST(PngBands, ARefusingOrThrowingSinkEndsTheThreadedWrite) {
         throw std::runtime_error("the disk went away");
     };
     EXPECT_THROW(render::WritePng(image, {}, throwing, {}, 2), std::runtime_error);
+}
+
+// Rows of the kinds these pictures are made of: dots, a thick bar running on from the
+// row above, a background colour, a colour ramp. Lengths past the 16-byte steps of the sums,
+// with a tail.
+struct RowCase {
+    const char* name;
+    std::size_t bytesPerPixel;
+    std::vector<std::uint8_t> previous, row;
+    render::PngFilter expected;
+};
+
+std::vector<RowCase> RowCases() {
+    constexpr std::size_t kPixels = 37;
+    const auto blank = [](std::size_t bytesPerPixel) {
+        return std::vector<std::uint8_t>(kPixels * bytesPerPixel, 0);
+    };
+    std::vector<RowCase> cases;
+
+    // Three dots side by side, three times: Sub's sum is smaller, yet deflate does better with
+    // the dots as they are.
+    RowCase dots{"sparse dots", 3, blank(3), blank(3), render::PngFilter::None};
+    for (std::size_t x : {3u, 17u, 30u}) {
+        std::fill_n(dots.row.begin() + 3 * x, 9, 0xFF);
+        std::fill_n(dots.previous.begin() + 3 * (x - 2), 3, 0xFF);
+    }
+    cases.push_back(dots);
+
+    RowCase bar{"a thick bar", 3, blank(3), blank(3), render::PngFilter::Up};
+    std::fill(bar.row.begin() + 3 * 5, bar.row.begin() + 3 * 30, 0xFF);
+    bar.previous = bar.row;
+    cases.push_back(bar);
+
+    RowCase background{"a background colour", 3, blank(3), blank(3), render::PngFilter::Sub};
+    for (std::size_t x = 0; x < kPixels; ++x) {
+        background.row[3 * x] = 0x20;
+        background.row[3 * x + 1] = 0x30;
+        background.row[3 * x + 2] = 0x40;
+    }
+    cases.push_back(background);
+
+    // 16-bit samples rising by 0x0305 a pixel: constant six bytes apart, not three.
+    RowCase ramp{"a 16-bit ramp", 6, blank(6), blank(6), render::PngFilter::Sub};
+    for (std::size_t i = 0; i < ramp.row.size(); i += 2) {
+        const auto sample = static_cast<std::uint16_t>(0x0305 * (i / 6) + 0x1111 * (i % 6));
+        ramp.row[i] = static_cast<std::uint8_t>(sample >> 8);
+        ramp.row[i + 1] = static_cast<std::uint8_t>(sample);
+        ramp.previous[i] = static_cast<std::uint8_t>(i * 89);
+    }
+    cases.push_back(ramp);
+    return cases;
+}
+
+TEST(PngRowFilter, ChoosesTheFilterThatSuitsTheRow) {
+    for (const RowCase& c : RowCases()) {
+        EXPECT_EQ(
+            render::ChoosePngFilter(c.row.data(), c.previous.data(), c.row.size(), c.bytesPerPixel),
+            c.expected)
+            << c.name;
+    }
+}
+
+// Each filter against the way the PNG format undoes it, on rows shorter and longer than the
+// 16-byte steps, at both pixel sizes.
+TEST(PngRowFilter, ReadersUndoEveryFilter) {
+    std::uint32_t state = 99;
+    const auto noise = [&state](std::size_t size) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::uint8_t& b : bytes) {
+            state = state * 1664525u + 1013904223u;
+            b = static_cast<std::uint8_t>(state >> 24);
+        }
+        return bytes;
+    };
+    for (const render::PngFilter filter :
+         {render::PngFilter::None, render::PngFilter::Sub, render::PngFilter::Up}) {
+        for (const std::size_t bytesPerPixel : {std::size_t{3}, std::size_t{6}}) {
+            for (const std::size_t pixels : {std::size_t{1}, std::size_t{5}, std::size_t{41}}) {
+                const std::size_t size = pixels * bytesPerPixel;
+                const std::vector<std::uint8_t> previous = noise(size);
+                const std::vector<std::uint8_t> row = noise(size);
+                std::vector<std::uint8_t> stored(size + 1);
+                render::FilterPngRow(filter, row.data(), previous.data(), size, bytesPerPixel,
+                                     stored.data());
+                ASSERT_EQ(stored[0], static_cast<std::uint8_t>(filter));
+                std::vector<std::uint8_t> undone(size);
+                for (std::size_t i = 0; i < size; ++i) {
+                    const std::uint8_t left = i >= bytesPerPixel ? undone[i - bytesPerPixel] : 0;
+                    const std::uint8_t predicted = filter == render::PngFilter::Sub  ? left
+                                                   : filter == render::PngFilter::Up ? previous[i]
+                                                                                     : 0;
+                    undone[i] = static_cast<std::uint8_t>(stored[i + 1] + predicted);
+                }
+                EXPECT_TRUE(undone == row) << "filter " << int(filter) << ", " << bytesPerPixel
+                                           << " bytes a pixel, " << pixels << " pixels";
+            }
+        }
+    }
+}
+
+// Whole pictures made of those rows, through libpng, at both depths.
+TEST(PngRowFilter, PicturesOfEveryRowKindDecodeToTheSamePixels) {
+    gfx::Bitmap image(37, 4 * 5);
+    DeepImage deep(37, 4 * 5);
+    const std::vector<RowCase> cases = RowCases();
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const RowCase& c = cases[k];
+        for (std::int32_t y = 0; y < 5; ++y) {
+            const std::vector<std::uint8_t>& bytes = y % 2 == 0 ? c.previous : c.row;
+            const auto row = static_cast<std::int32_t>(5 * k) + y;
+            for (std::int32_t x = 0; x < image.Width(); ++x) {
+                const std::size_t at = static_cast<std::size_t>(x) * c.bytesPerPixel;
+                image.Row(row)[x] = static_cast<std::uint32_t>(bytes[at] << 16 |
+                                                               bytes[at + 1] << 8 | bytes[at + 2]);
+            }
+            for (std::size_t i = 0; i < bytes.size() && c.bytesPerPixel == 6; i += 2) {
+                deep.Row(row)[i / 2] = static_cast<std::uint16_t>(bytes[i] << 8 | bytes[i + 1]);
+            }
+        }
+    }
+    const std::vector<std::uint8_t> file = render::EncodePng(image, {});
+    EXPECT_TRUE(SameImage(image, render::DecodePng(file.data(), file.size())));
+    EXPECT_TRUE(ReadRawPng(render::EncodePng(deep, {})).samples == deep.samples);
 }
 
 }  // namespace
