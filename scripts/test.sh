@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target with warnings as errors and runs every test.
-# Then the unit and gui tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and each fuzz target for a bounded time from its committed seeds. Any sanitizer report,
-# fuzzer crash or failed check fails the command.
+# Then the unit and gui tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# threaded code under ThreadSanitizer, and each fuzz target for a bounded time from its
+# committed seeds. Any sanitizer report, fuzzer crash or failed check fails the command.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -30,6 +30,13 @@ stage "Unit and gui tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize
 cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize -j"$jobs"
+
+# The threads: the PNG writer's parallel compression, the trajectories of a density picture,
+# the frames of an animation.
+stage "Threaded code under ThreadSanitizer"
+cmake --preset tsan
+cmake --build --preset tsan -j"$jobs"
+ctest --preset tsan -j"$jobs"
 
 stage "Bounded fuzzing"
 cmake --preset fuzz
