@@ -24,9 +24,9 @@ namespace render {
 
 namespace {
 
-// Large enough that priming and flushing a band costs well under 0.1 % of the file and a
-// band's compression outweighs handing it between threads; small enough that an 8000x8000
-// picture makes about a hundred bands to share out.
+// Large enough that the bands make files only about 0.1 % larger than one stream would, and
+// that compressing a band outweighs handing it between threads; small enough that an
+// 8000x8000 picture makes about a hundred bands to share out.
 constexpr std::size_t kBandBytes = std::size_t{2} << 20;
 // Deflate looks back at most this far, so this much of the data before a band is all the
 // priming it can use.

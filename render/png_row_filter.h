@@ -5,8 +5,9 @@
 // unfiltered row by itself, while a filter turns each isolated dot into several distinct bytes
 // and a row filtered unlike the one above no longer matches it; the difference filters win
 // where a figure runs on from row to row (thick lines), by far. Against the plain choice among
-// all five filters (libpng's), this made files of sparse dots and of 16-bit density a fifth to
-// a half smaller and none larger; Average and Paeth never paid for their passes over the row.
+// all five filters (libpng's), this made files of sparse dots a fifth smaller and of 16-bit
+// density half the size, and none larger by more than 2 %; Average and Paeth never paid for
+// their passes over the row.
 #pragma once
 
 #include <cstddef>

@@ -8,7 +8,7 @@ purpose=${1:-test}
 # Enough for the release preset: the program without tests or benchmarks.
 build_packages=(
     g++ cmake pkg-config
-    libjpeg62-turbo-dev libpng-dev
+    libjpeg62-turbo-dev libpng-dev zlib1g-dev
     qt6-base-dev qt6-base-dev-tools
     fonts-dejavu-core fonts-liberation2
 )
