@@ -190,8 +190,8 @@ void CheckDensity(const CliOptions& options) {
         return;
     }
     // Each thread of a render of several trajectories counts into counters of its own.
-    const std::int32_t bundles = (s.trajectories + render::kBundleLanes - 1) / render::kBundleLanes;
-    const std::int32_t counterSets = std::min(ThreadsOf(options), bundles);
+    const std::int32_t counterSets =
+        render::ShareTrajectories(s.trajectories, ThreadsOf(options)).threads;
     const std::uint64_t bytes =
         render::DensityCounterBytes(s.size.width, s.size.height) * std::uint64_t(counterSets);
     if (bytes > options.maxMemory) {

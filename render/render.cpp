@@ -92,14 +92,15 @@ struct ThreadTally {
     std::int64_t stepsDrawn = 0;
 };
 
-// The trajectories in bundles of kBundleLanes, bundles taken in turn by the threads, each
+// The trajectories in bundles (ShareTrajectories), bundles taken in turn by the threads, each
 // thread counting into counters of its own, summed at the end: the counts are the same
 // whatever the number of threads. The calling thread watches the progress.
 void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std::int32_t fineness,
                        RenderResult& result) {
     const std::int32_t trajectories = request.trajectories;
-    const std::int32_t bundles = (trajectories + kBundleLanes - 1) / kBundleLanes;
-    const std::int32_t threads = std::clamp(request.threads, 1, bundles);
+    const BundleShares shares = ShareTrajectories(trajectories, request.threads);
+    const std::int32_t bundles = shares.bundles;
+    const std::int32_t threads = shares.threads;
     std::vector<DensityCounts> counters(static_cast<std::size_t>(threads - 1),
                                         DensityCounts(result.counts.width, result.counts.height));
     std::vector<std::optional<RenderFailure>> failures(static_cast<std::size_t>(trajectories));
@@ -113,8 +114,8 @@ void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std
                                fineness);
         ThreadTally& tally = tallies[static_cast<std::size_t>(t)];
         for (std::int32_t b; (b = nextBundle.fetch_add(1)) < bundles;) {
-            const std::int32_t first = b * kBundleLanes + 1;
-            const std::int32_t lanes = std::min(kBundleLanes, trajectories - first + 1);
+            const std::int32_t first = b * shares.lanes + 1;
+            const std::int32_t lanes = std::min(shares.lanes, trajectories - first + 1);
             const BundleOutcome outcome =
                 RunBundle(setup, trajectories, first, lanes, counter, stepsDone, stop);
             tally.stepsRun += outcome.stepsRun;

@@ -157,6 +157,16 @@ std::int32_t TrajectorySteps(std::int32_t count, std::int32_t trajectories,
     return count / trajectories + (k - 1 < count % trajectories ? 1 : 0);
 }
 
+BundleShares ShareTrajectories(std::int32_t trajectories, std::int32_t threads) noexcept {
+    trajectories = std::max(trajectories, 1);
+    threads = std::max(threads, 1);
+    BundleShares shares;
+    shares.lanes = std::clamp((trajectories + threads - 1) / threads, 1, kBundleLanes);
+    shares.bundles = (trajectories + shares.lanes - 1) / shares.lanes;
+    shares.threads = std::min(threads, shares.bundles);
+    return shares;
+}
+
 BundleOutcome RunBundle(const StepSetup& setup, std::int32_t trajectories, std::int32_t first,
                         std::int32_t lanes, PositionSink& sink,
                         std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop) {

@@ -26,8 +26,17 @@ Point3 TrajectoryStart(std::int32_t k) noexcept;
 std::int32_t TrajectorySteps(std::int32_t count, std::int32_t trajectories,
                              std::int32_t k) noexcept;
 
-// How many trajectories are stepped together.
+// The most trajectories stepped together.
 inline constexpr std::int32_t kBundleLanes = 8;
+
+// How the trajectories are shared out: bundles of up to kBundleLanes, as many as there are
+// threads where that leaves each bundle smaller, so that every thread gets one.
+struct BundleShares {
+    std::int32_t lanes = 1;  // trajectories in every bundle but perhaps the last
+    std::int32_t bundles = 1;
+    std::int32_t threads = 1;  // threads with work, each counting into counters of its own
+};
+BundleShares ShareTrajectories(std::int32_t trajectories, std::int32_t threads) noexcept;
 
 struct BundleOutcome {
     std::int64_t stepsRun = 0;

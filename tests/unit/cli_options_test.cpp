@@ -334,8 +334,8 @@ TEST_F(ParseOptionsTest, DensityOnlyOptionsAndTheMemoryLimit) {
     EXPECT_NO_THROW(
         Parse({"--type", "density", "--size", "1024x1024", "--max-memory", "4M", "-o", "x.png"}));
     EXPECT_NO_THROW(Parse({"--size", "40000x30000", "-o", "x.png"}));
-    // One bundle of trajectories is counted on one thread, whatever -j says.
-    EXPECT_NO_THROW(Parse({"--type", "density", "--size", "1024x1024", "--trajectories", "8", "-j",
+    // One trajectory is counted on one thread, whatever -j says.
+    EXPECT_NO_THROW(Parse({"--type", "density", "--size", "1024x1024", "--trajectories", "1", "-j",
                            "2", "--max-memory", "4M", "-o", "x.png"}));
 }
 

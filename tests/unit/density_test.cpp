@@ -279,6 +279,20 @@ TEST(SeveralTrajectories, StartsAndStepsFollowTheDocumentedRule) {
     EXPECT_EQ(render::TrajectorySteps(2, 5, 4), 0);
 }
 
+TEST(SeveralTrajectories, EveryThreadGetsABundleWhereThereAreEnough) {
+    const struct {
+        std::int32_t trajectories, threads, lanes, bundles, busy;
+    } cases[] = {
+        {8, 1, 8, 1, 1}, {8, 2, 4, 2, 2}, {20, 2, 8, 3, 2}, {3, 8, 1, 3, 3}, {1, 4, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const render::BundleShares shares = render::ShareTrajectories(c.trajectories, c.threads);
+        EXPECT_EQ(shares.lanes, c.lanes) << c.trajectories << " on " << c.threads;
+        EXPECT_EQ(shares.bundles, c.bundles) << c.trajectories << " on " << c.threads;
+        EXPECT_EQ(shares.threads, c.busy) << c.trajectories << " on " << c.threads;
+    }
+}
+
 TEST(SeveralTrajectories, CountsAreTheSumOfEachAloneWhateverTheThreads) {
     // 11 trajectories: a full bundle of eight and one of three, some a step longer than others.
     render::RenderRequest request =
