@@ -16,6 +16,7 @@
 #include "cli/run.h"
 #include "render/png_reader.h"
 #include "rtl/conversions.h"
+#include "temp_folder.h"
 #include "windows_render.h"
 
 namespace {
@@ -26,16 +27,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 class AnimationCli : public testing::Test {
   protected:
-    void SetUp() override {
-        rtl::SetDecimalSeparator('.');
-        char pattern[] = "/tmp/quivvel-animation-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        rtl::SetDecimalSeparator('.');
-        fs::remove_all(dir);
-    }
+    void SetUp() override { rtl::SetDecimalSeparator('.'); }
+    void TearDown() override { rtl::SetDecimalSeparator('.'); }
 
     int Run(const Args& args) {
         err.str("");
@@ -61,7 +54,8 @@ class AnimationCli : public testing::Test {
         return names;
     }
 
-    fs::path dir;
+    test_support::TempFolder folder{"quivvel-animation"};
+    const fs::path dir = folder.Path();
     std::ostringstream out;
     std::ostringstream err;
     volatile std::sig_atomic_t interrupted = 0;

@@ -21,6 +21,7 @@
 #include "render/trajectory.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
+#include "temp_folder.h"
 #include "windows_render.h"
 
 namespace {
@@ -62,16 +63,8 @@ const double kFieldC = static_cast<double>(rtl::StrToFloat("2.66666666666667"));
 
 class CliRun : public testing::Test {
   protected:
-    void SetUp() override {
-        rtl::SetDecimalSeparator('.');
-        char pattern[] = "/tmp/quivvel-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        rtl::SetDecimalSeparator('.');
-        fs::remove_all(dir);
-    }
+    void SetUp() override { rtl::SetDecimalSeparator('.'); }
+    void TearDown() override { rtl::SetDecimalSeparator('.'); }
 
     int Run(const Args& args) {
         out.str("");
@@ -105,7 +98,8 @@ class CliRun : public testing::Test {
         return names;
     }
 
-    fs::path dir;
+    test_support::TempFolder folder{"quivvel-cli"};
+    const fs::path dir = folder.Path();
     std::ostringstream out;
     std::ostringstream err;
     Bytes standardOutput;

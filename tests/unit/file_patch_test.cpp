@@ -14,6 +14,7 @@
 #include "render/file_output.h"
 #include "render/points_writer.h"
 #include "rtl/exceptions.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -26,19 +27,14 @@ std::string ReadAll(const fs::path& path) {
 
 class PatchFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quivvel-patch-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string In(const std::string& name) const { return (dir_ / name).string(); }
     std::size_t Entries() const {
         return static_cast<std::size_t>(
             std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
     }
 
-    fs::path dir_;
+    test_support::TempFolder folder_{"quivvel-patch"};
+    const fs::path dir_ = folder_.Path();
 };
 
 TEST_F(PatchFolder, APatchRewritesBytesAlreadyWritten) {

@@ -23,6 +23,7 @@
 #include "render/bmp_writer.h"
 #include "render/file_output.h"
 #include "rtl/exceptions.h"
+#include "temp_folder.h"
 #include "windows_render.h"
 
 namespace {
@@ -54,16 +55,6 @@ void WriteAll(const fs::path& path, const std::string& content) {
 // show that a failure left the folder exactly as it was (no temporary file, no change).
 class SaveFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quivvel-save-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     std::string In(const std::string& name) const { return (dir_ / name).string(); }
 
     std::map<std::string, std::string> Listing() const {
@@ -91,7 +82,8 @@ class SaveFolder : public ::testing::Test {
         return names;
     }
 
-    fs::path dir_;
+    test_support::TempFolder folder_{"quivvel-save"};
+    const fs::path dir_ = folder_.Path();
 };
 
 TEST(SaveImageNames, ExtensionRule) {

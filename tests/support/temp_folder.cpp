@@ -1,0 +1,28 @@
+#include "temp_folder.h"
+
+#include <stdlib.h>
+
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace test_support {
+
+TempFolder::TempFolder(const std::string& prefix) {
+    const std::string pattern =
+        (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+        throw std::runtime_error("cannot make a folder like " + pattern);
+    }
+    path_ = name.data();
+}
+
+TempFolder::~TempFolder() {
+    // A test may leave a folder that cannot be emptied (one it made read-only); the rest goes.
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace test_support

@@ -1,0 +1,24 @@
+// A new, empty folder for one test under the system's temporary folder, removed with all it
+// holds when the test ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+class TempFolder {
+  public:
+    // "/tmp/<prefix>-XXXXXX"; throws std::runtime_error when no folder can be made.
+    explicit TempFolder(const std::string& prefix);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const noexcept { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace test_support
