@@ -125,21 +125,10 @@ void ApplyValue(const Argument& a, const std::string& value, const PictureReader
     }
 }
 
-bool HasExtension(const std::string& name, std::string_view extension) {
-    const std::string base = name.substr(name.rfind('/') + 1);
-    return base.size() > extension.size() &&
-           SameIgnoringCase(std::string_view(base).substr(base.size() - extension.size()),
-                            extension);
-}
-
-bool EndsWithNpy(const std::string& name) {
-    return HasExtension(name, ".npy");
-}
-
 // The trajectory's data files and the pictures made of the path.
 void CheckExports(const CliOptions& options, OutputKind kind) {
     if (!options.pointsFile.empty() && !HasExtension(options.pointsFile, ".csv") &&
-        !EndsWithNpy(options.pointsFile)) {
+        !HasExtension(options.pointsFile, ".npy")) {
         throw UsageError("--points: '" + options.pointsFile + "' is neither a .csv nor a .npy file",
                          false);
     }
@@ -167,7 +156,7 @@ void CheckDensity(const CliOptions& options) {
     if (!options.countsFile.empty() && !density) {
         throw UsageError("--counts: only a density image (--type density) has counts", false);
     }
-    if (!options.countsFile.empty() && !EndsWithNpy(options.countsFile)) {
+    if (!options.countsFile.empty() && !HasExtension(options.countsFile, ".npy")) {
         throw UsageError("--counts: '" + options.countsFile + "' is not a .npy file", false);
     }
     if (s.depth == 16 && (!density || OutputKindOf(options.output) != OutputKind::Png)) {

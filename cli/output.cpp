@@ -17,20 +17,6 @@ namespace {
 // second copy of the image.
 constexpr std::size_t kBmpBandBytes = std::size_t{1} << 20;
 
-bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
-    if (name.size() < ending.size()) {
-        return false;
-    }
-    const std::string_view tail = name.substr(name.size() - ending.size());
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? char(tail[i] - 'A' + 'a') : tail[i];
-        if (c != ending[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 render::ByteSink Interruptible(const render::ByteSink& sink,
                                const volatile std::sig_atomic_t* interrupted) {
     return [&sink, interrupted](const void* data, std::size_t size) {
@@ -38,17 +24,9 @@ render::ByteSink Interruptible(const render::ByteSink& sink,
     };
 }
 
-void WriteBlocks(OutputKind kind, const gfx::Bitmap& image,
-                 const std::vector<render::PngText>& texts, const render::ByteSink& sink,
-                 const volatile std::sig_atomic_t* interrupted) {
-    const render::ByteSink checked = Interruptible(sink, interrupted);
-    if (kind == OutputKind::Png) {
-        // Compressing a large picture takes seconds; Ctrl+C is heeded row by row.
-        render::WritePng(image, texts, checked,
-                         [interrupted] { return interrupted == nullptr || *interrupted == 0; });
-    } else {
-        render::WriteBmpInBands(image, checked, kBmpBandBytes);
-    }
+// Asked by the PNG writer as it goes: compressing a large picture takes seconds.
+render::KeepGoing UntilInterrupted(const volatile std::sig_atomic_t* interrupted) {
+    return [interrupted] { return interrupted == nullptr || *interrupted == 0; };
 }
 
 }  // namespace
@@ -57,15 +35,13 @@ std::optional<OutputKind> OutputKindOf(std::string_view name) {
     if (name == "-") {
         return OutputKind::StandardOutput;
     }
-    const std::string_view base = name.substr(name.rfind('/') + 1);
-    // A name that is only the extension (".png") is a hidden file without one.
     constexpr std::pair<std::string_view, OutputKind> kExtensions[] = {{".bmp", OutputKind::Bmp},
                                                                        {".png", OutputKind::Png},
                                                                        {".svg", OutputKind::Svg},
                                                                        {".obj", OutputKind::Obj},
                                                                        {".ply", OutputKind::Ply}};
     for (const auto& [extension, kind] : kExtensions) {
-        if (base.size() > extension.size() && EndsWithIgnoringCase(base, extension)) {
+        if (HasExtension(name, extension)) {
             return kind;
         }
     }
@@ -86,26 +62,27 @@ render::ByteSink DescriptorSink(int fd) {
     return [fd](const void* data, std::size_t size) { return rtl::WriteAll(fd, data, size); };
 }
 
-void WriteImage(const std::string& name, OutputKind kind, const gfx::Bitmap& image,
-                const std::vector<render::PngText>& texts, const render::ByteSink& standardOutput,
-                const volatile std::sig_atomic_t* interrupted) {
-    if (kind == OutputKind::StandardOutput) {
-        WriteBlocks(kind, image, texts, standardOutput, interrupted);
-        return;
+void WritePictureBlocks(OutputKind kind, const render::RenderResult& result, bool deep,
+                        const std::vector<render::PngText>& texts, const render::ByteSink& sink,
+                        const render::KeepGoing& keepGoing, unsigned pngThreads) {
+    if (deep) {
+        render::WritePng(result.deepImage, texts, sink, keepGoing, pngThreads);
+    } else if (kind == OutputKind::Png) {
+        render::WritePng(result.image, texts, sink, keepGoing, pngThreads);
+    } else {
+        render::WriteBmpInBands(result.image, sink, kBmpBandBytes);
     }
-    render::WriteFileSafely(
-        name, [&](render::ByteSink& sink) { WriteBlocks(kind, image, texts, sink, interrupted); });
 }
 
-void WriteDeepImage(const std::string& name, const render::DeepImage& image,
-                    const std::vector<render::PngText>& texts,
-                    const render::ByteSink& standardOutput,
-                    const volatile std::sig_atomic_t* interrupted) {
+void WriteImage(const std::string& name, OutputKind kind, const render::RenderResult& result,
+                bool deep, const std::vector<render::PngText>& texts,
+                const render::ByteSink& standardOutput,
+                const volatile std::sig_atomic_t* interrupted) {
     const auto write = [&](const render::ByteSink& sink) {
-        render::WritePng(image, texts, Interruptible(sink, interrupted),
-                         [interrupted] { return interrupted == nullptr || *interrupted == 0; });
+        WritePictureBlocks(kind, result, deep, texts, Interruptible(sink, interrupted),
+                           UntilInterrupted(interrupted));
     };
-    if (name == "-") {
+    if (kind == OutputKind::StandardOutput) {
         write(standardOutput);
         return;
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/value_text.h"
@@ -14,6 +15,7 @@
 #include "render/deep_image.h"
 #include "render/density_counts.h"
 #include "render/png_writer.h"
+#include "render/render.h"
 
 namespace cli {
 
@@ -34,18 +36,21 @@ constexpr bool IsStreamed(OutputKind kind) noexcept {
 // Writes every byte to a file descriptor, however many writes it takes; false on an error.
 render::ByteSink DescriptorSink(int fd);
 
-// Writes the image; a file through WriteFileSafely, so a failure leaves any earlier file of
-// that name as it was. A PNG carries `texts`. Once `*interrupted` is set no further block is
-// written and the write fails. Failures are EFCreateError, EWriteError or EPngError.
-void WriteImage(const std::string& name, OutputKind kind, const gfx::Bitmap& image,
-                const std::vector<render::PngText>& texts, const render::ByteSink& standardOutput,
-                const volatile std::sig_atomic_t* interrupted);
+// The picture of a render as a file of that kind holds it, into a sink: a PNG carrying
+// `texts` (of the 16-bit image when `deep`) compressed on `pngThreads` threads, or a BMP (also
+// for standard output). A single picture and an animation's frames alike.
+void WritePictureBlocks(OutputKind kind, const render::RenderResult& result, bool deep,
+                        const std::vector<render::PngText>& texts, const render::ByteSink& sink,
+                        const render::KeepGoing& keepGoing,
+                        unsigned pngThreads = std::thread::hardware_concurrency());
 
-// Writes a 16-bit image as a PNG file (or to standard output for "-"), as WriteImage does.
-void WriteDeepImage(const std::string& name, const render::DeepImage& image,
-                    const std::vector<render::PngText>& texts,
-                    const render::ByteSink& standardOutput,
-                    const volatile std::sig_atomic_t* interrupted);
+// Writes the picture; a file through WriteFileSafely, so a failure leaves any earlier file of
+// that name as it was. Once `*interrupted` is set no further block is written and the write
+// fails. Failures are EFCreateError, EWriteError or EPngError.
+void WriteImage(const std::string& name, OutputKind kind, const render::RenderResult& result,
+                bool deep, const std::vector<render::PngText>& texts,
+                const render::ByteSink& standardOutput,
+                const volatile std::sig_atomic_t* interrupted);
 
 // Writes the counts as a .npy file through WriteFileSafely.
 void WriteCounts(const std::string& name, const render::DensityCounts& counts,

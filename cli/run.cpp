@@ -65,13 +65,8 @@ int Write(const CliOptions& options, const render::RenderResult& result, const s
     try {
         const std::vector<render::PngText> texts =
             RecordSettings(options.settings, Version(), stopped);
-        if (options.settings.depth == 16) {
-            WriteDeepImage(options.output, result.deepImage, texts, env.standardOutput,
-                           env.interrupted);
-        } else {
-            WriteImage(options.output, *OutputKindOf(options.output), result.image, texts,
-                       env.standardOutput, env.interrupted);
-        }
+        WriteImage(options.output, *OutputKindOf(options.output), result,
+                   options.settings.depth == 16, texts, env.standardOutput, env.interrupted);
         if (!options.countsFile.empty()) {
             WriteCounts(options.countsFile, result.counts, env.interrupted);
         }

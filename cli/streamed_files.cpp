@@ -4,6 +4,7 @@
 #include <span>
 
 #include "cli/output.h"
+#include "cli/value_text.h"
 #include "render/mesh_writer.h"
 #include "render/points_writer.h"
 #include "render/svg_writer.h"
@@ -104,10 +105,6 @@ class SvgFile final : public StreamedFile {
     std::optional<render::SvgWriter> writer_;
 };
 
-bool EndsWithCsv(const std::string& name) {
-    return name.size() > 4 && SameIgnoringCase(name.substr(name.size() - 4), ".csv");
-}
-
 void OpenFrom(std::span<const std::unique_ptr<StreamedFile>> files,
               const std::function<void()>& body) {
     if (files.empty()) {
@@ -131,7 +128,7 @@ std::vector<std::unique_ptr<StreamedFile>> StreamedFilesOf(
     std::vector<std::unique_ptr<StreamedFile>> files;
     const render::PointsOptions points = PointsOptionsOf(options);
     if (!options.pointsFile.empty()) {
-        if (EndsWithCsv(options.pointsFile)) {
+        if (HasExtension(options.pointsFile, ".csv")) {
             files.push_back(std::make_unique<CsvPointsFile>(options.pointsFile, points));
         } else {
             files.push_back(std::make_unique<NpyPointsFile>(options.pointsFile, points,

@@ -59,6 +59,12 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool HasExtension(std::string_view name, std::string_view extension) {
+    const std::string_view base = name.substr(name.rfind('/') + 1);
+    return base.size() > extension.size() &&
+           SameIgnoringCase(base.substr(base.size() - extension.size()), extension);
+}
+
 std::optional<gfx::Colour> ParseColourText(std::string_view text) {
     if (text.size() != 7 || text[0] != '#') {
         return std::nullopt;

@@ -24,6 +24,10 @@ inline constexpr std::int32_t kMaxImageSide = 1'000'000;
 // True when the texts differ at most in the case of ASCII letters.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
+// True when the file name's last part (after any "/") ends with `extension` (".png"), letters
+// in any case, and is more than the extension: ".png" alone is a hidden file without one.
+bool HasExtension(std::string_view name, std::string_view extension);
+
 // "#RRGGBB" (hex digits in either case) to the platform's colour value.
 std::optional<gfx::Colour> ParseColourText(std::string_view text);
 // "#RRGGBB" in capitals.

@@ -75,17 +75,11 @@ std::string CreateTemporaryBeside(const std::string& target, std::string_view ex
     throw VideoError("Cannot create file " + target);
 }
 
-bool EndsWithIgnoringCase(std::string_view name, std::string_view ending) {
-    return name.size() > ending.size() &&
-           SameIgnoringCase(name.substr(name.size() - ending.size()), ending);
-}
-
 }  // namespace
 
 std::optional<VideoFormat> VideoFormatOf(std::string_view name) {
-    const std::string_view base = name.substr(name.rfind('/') + 1);
     for (const VideoKind& kind : kVideoKinds) {
-        if (EndsWithIgnoringCase(base, kind.extension)) {
+        if (HasExtension(name, kind.extension)) {
             return kind.format;
         }
     }
