@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -16,6 +17,10 @@ class TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const noexcept { return path_; }
+    // The path of `name` in the folder.
+    std::string In(const std::string& name) const { return (path_ / name).string(); }
+    // The names of the entries, sorted.
+    std::vector<std::string> Names() const;
 
   private:
     std::filesystem::path path_;

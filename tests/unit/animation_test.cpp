@@ -43,16 +43,9 @@ class AnimationCli : public testing::Test {
         return Run(args);
     }
 
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Path(const std::string& name) const { return folder.In(name); }
     Bytes FileBytes(const std::string& name) const { return test_support::FileBytes(Path(name)); }
-    std::vector<std::string> Folder() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Folder() const { return folder.Names(); }
 
     test_support::TempFolder folder{"quivvel-animation"};
     const fs::path dir = folder.Path();

@@ -83,20 +83,13 @@ class CliRun : public testing::Test {
         return cli::RunCli(args, env);
     }
 
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    std::string Path(const std::string& name) const { return folder.In(name); }
 
     Bytes FileBytes(const std::string& name) const { return test_support::FileBytes(Path(name)); }
     void PutFile(const std::string& name, const std::string& content) const {
         std::ofstream(Path(name), std::ios::binary) << content;
     }
-    std::vector<std::string> Folder() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Folder() const { return folder.Names(); }
 
     test_support::TempFolder folder{"quivvel-cli"};
     const fs::path dir = folder.Path();
