@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -108,7 +110,11 @@ void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std
     std::atomic<std::int32_t> nextBundle{0};
     std::atomic<std::int64_t> stepsDone{0};
     std::atomic<bool> stop{false};
-    std::atomic<std::int32_t> running{threads};
+    // The watching thread waits for the last worker to finish, or for its next look at the
+    // progress, whichever comes first: a short render is not held up by the interval.
+    std::mutex finishing;
+    std::condition_variable finished;
+    std::int32_t running = threads;
     const auto work = [&](std::int32_t t) {
         DensityCounter counter(t == 0 ? result.counts : counters[static_cast<std::size_t>(t - 1)],
                                fineness);
@@ -128,7 +134,10 @@ void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std
                 result.lastPoint = outcome.lastPoints.front();
             }
         }
-        running.fetch_sub(1);
+        const std::lock_guard lock(finishing);
+        if (--running == 0) {
+            finished.notify_all();
+        }
     };
     {
         std::vector<std::jthread> workers;
@@ -137,11 +146,14 @@ void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std
         }
         // The watcher is asked from this thread only, as often as a chunk would ask it.
         const std::int64_t total = std::max(request.params.Count, 0);
-        while (request.watcher && running.load() > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::unique_lock lock(finishing);
+        while (request.watcher && !finished.wait_for(lock, std::chrono::milliseconds(20),
+                                                     [&] { return running == 0; })) {
+            lock.unlock();
             if (!stop.load() && !request.watcher(stepsDone.load(), total)) {
                 stop.store(true);
             }
+            lock.lock();
         }
     }  // the workers are joined here
     for (const DensityCounts& other : counters) {

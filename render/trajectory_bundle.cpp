@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <array>
 
+#include "render/lane_step.h"
 #include "render/step_arithmetic.h"
-#include "render/view.h"
+#include "render/wide_lanes.h"
 
 namespace render {
 
 namespace {
 
 using namespace step_arithmetic;
+
+static_assert(kBundleLanes <= kWideMostLanes, "a bundle fits the vector lockstep");
 
 // Steps per batch: positions of all lanes are gathered, then counted.
 constexpr int kBundleBatch = 256;
@@ -28,41 +31,16 @@ struct LaneState {
 template <int Lanes, Placement ThePlacement>
 int IntegrateLanes(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
                    int count) noexcept {
-    constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
-    const Extended ts = TimeStep;
-    const Extended tsa = ts * Extended{s.params.a};
-    const Extended b = s.params.b;
-    const Extended c = s.params.c;
-    const Extended scale = s.pixelScale;
+    const lane_step::StepConstants constants = lane_step::ConstantsOf(s);
     int k = 0;
     for (; k < count; ++k) {
         LaneState<Lanes> next;
         bool failed = false;
         for (int l = 0; l < Lanes; ++l) {
-            const Extended x0 = lanes.x[l];
-            const Extended y0 = lanes.y[l];
-            const Extended z0 = lanes.z[l];
-            const double nx = static_cast<double>((tsa * (y0 - x0)) + x0);
-            const double ny = static_cast<double>(((((b - z0) * x0) - y0) * ts) + y0);
-            const double nz = static_cast<double>((((x0 * y0) - (c * z0)) * ts) + z0);
-            const std::int64_t px = TruncateOrIndefinite(Extended{nx} * scale);
-            const std::int64_t py = TruncateOrIndefinite(Extended{ny} * scale);
-            const std::int64_t pz = TruncateOrIndefinite(Extended{nz} * scale);
-            bool laneFailed = AnyOf(IsInfinite(nx), IsInfinite(ny), IsInfinite(nz),
-                                    px == kIndefinite, py == kIndefinite, pz == kIndefinite);
-            if constexpr (ThePlacement == Placement::Turned) {
-                const std::array<double, 2> turned = TurnedPoint({nx, ny, nz}, *s.viewRows);
-                const std::int64_t tx = TruncateOrIndefinite(Extended{turned[0]} * scale);
-                const std::int64_t ty = TruncateOrIndefinite(Extended{turned[1]} * scale);
-                laneFailed = laneFailed || AnyOf(tx == kIndefinite, ty == kIndefinite);
-                out[k * Lanes + l] = Project<Placement::XY>(s, tx, ty, 0);
-            } else {
-                out[k * Lanes + l] = Project<ThePlacement>(s, px, py, pz);
-            }
+            const bool laneFailed = lane_step::StepLane<ThePlacement>(
+                s, constants, lanes.x[l], lanes.y[l], lanes.z[l], next.x[l], next.y[l], next.z[l],
+                out[k * Lanes + l]);
             failed = failed || laneFailed;
-            next.x[l] = nx;
-            next.y[l] = ny;
-            next.z[l] = nz;
         }
         if (failed) {
             break;
@@ -89,8 +67,40 @@ int IntegrateLanesPlaced(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point
     return IntegrateLanes<Lanes, Placement::XY>(s, lanes, out, count);
 }
 
-// The lockstep part of a bundle: all lanes from step 0 up to `common` steps, or to the batch
-// in which a lane fails or to a stop. Returns the steps every lane completed.
+// The lockstep part of a bundle of `lanes` trajectories: all of them from step 0 up to `common`
+// steps, or to the batch in which a lane fails or to a stop. `integrate(positions, count)`
+// steps every lane by up to `count` steps, puts the positions at positions[step × lanes +
+// lane] and returns the steps every lane completed. Returns the steps every lane completed.
+template <class Integrate>
+std::int32_t RunBatches(std::int32_t lanes, Integrate&& integrate, std::int32_t common,
+                        PositionSink& sink, std::atomic<std::int64_t>& stepsDone,
+                        const std::atomic<bool>& stop, BundleOutcome& outcome) {
+    std::vector<gfx::Point> positions(static_cast<std::size_t>(kBundleBatch) *
+                                      static_cast<std::size_t>(lanes));
+    std::int32_t i = 0;
+    while (i < common && !stop.load(std::memory_order_relaxed)) {
+        const int count = static_cast<int>(std::min<std::int64_t>(kBundleBatch, common - i));
+        const int completed = integrate(positions.data(), count);
+        // Steps before the transient's end only move the pen, which counting does not use.
+        const int undrawn = static_cast<int>(
+            std::clamp<std::int64_t>(std::int64_t{TransientSteps} - i, 0, completed));
+        if (undrawn < completed) {
+            sink.Draw(std::span<const gfx::Point>(
+                positions.data() + static_cast<std::ptrdiff_t>(undrawn) * lanes,
+                static_cast<std::size_t>(completed - undrawn) * static_cast<std::size_t>(lanes)));
+            outcome.stepsDrawn += std::int64_t{completed - undrawn} * lanes;
+        }
+        i += completed;
+        outcome.stepsRun += std::int64_t{completed} * lanes;
+        stepsDone.fetch_add(std::int64_t{completed} * lanes, std::memory_order_relaxed);
+        if (completed < count) {
+            break;  // a lane fails in the next step: each lane goes on alone
+        }
+    }
+    return i;
+}
+
+// The lockstep in the x87 arithmetic, Lanes at a time.
 template <int Lanes>
 std::int32_t RunLockstep(const StepSetup& setup, std::span<Point3> points, std::int32_t common,
                          PositionSink& sink, std::atomic<std::int64_t>& stepsDone,
@@ -101,31 +111,54 @@ std::int32_t RunLockstep(const StepSetup& setup, std::span<Point3> points, std::
         lanes.y[l] = points[l].y;
         lanes.z[l] = points[l].z;
     }
-    std::array<gfx::Point, kBundleBatch * Lanes> positions;
-    std::int32_t i = 0;
-    while (i < common && !stop.load(std::memory_order_relaxed)) {
-        const int count = static_cast<int>(std::min<std::int64_t>(kBundleBatch, common - i));
-        const int completed = IntegrateLanesPlaced<Lanes>(setup, lanes, positions.data(), count);
-        // Steps before the transient's end only move the pen, which counting does not use.
-        const int undrawn = static_cast<int>(
-            std::clamp<std::int64_t>(std::int64_t{TransientSteps} - i, 0, completed));
-        if (undrawn < completed) {
-            sink.Draw(
-                std::span<const gfx::Point>(positions.data() + undrawn * Lanes,
-                                            static_cast<std::size_t>(completed - undrawn) * Lanes));
-            outcome.stepsDrawn += std::int64_t{completed - undrawn} * Lanes;
-        }
-        i += completed;
-        outcome.stepsRun += std::int64_t{completed} * Lanes;
-        stepsDone.fetch_add(std::int64_t{completed} * Lanes, std::memory_order_relaxed);
-        if (completed < count) {
-            break;  // a lane fails in the next step: each lane goes on alone
-        }
-    }
+    const std::int32_t done = RunBatches(
+        Lanes,
+        [&](gfx::Point* positions, int count) {
+            return IntegrateLanesPlaced<Lanes>(setup, lanes, positions, count);
+        },
+        common, sink, stepsDone, stop, outcome);
     for (int l = 0; l < Lanes; ++l) {
         points[l] = {lanes.x[l], lanes.y[l], lanes.z[l]};
     }
-    return i;
+    return done;
+}
+
+// The lockstep in the vector unit, four lanes to a register. A register's spare lanes repeat
+// the bundle's first trajectory: they fail only where it fails, and their positions are
+// dropped.
+std::int32_t RunWideLockstep(const StepSetup& setup, std::span<Point3> points, std::int32_t common,
+                             PositionSink& sink, std::atomic<std::int64_t>& stepsDone,
+                             const std::atomic<bool>& stop, BundleOutcome& outcome) {
+    const auto lanes = static_cast<std::int32_t>(points.size());
+    const int registers = (lanes + kWideRegisterLanes - 1) / kWideRegisterLanes;
+    const int stride = registers * kWideRegisterLanes;
+    WideLanes state;
+    for (int l = 0; l < stride; ++l) {
+        const Point3& p = points[static_cast<std::size_t>(l < lanes ? l : 0)];
+        state.x[l] = p.x;
+        state.y[l] = p.y;
+        state.z[l] = p.z;
+    }
+    std::vector<gfx::Point> padded(stride == lanes ? 0 : kBundleBatch * stride);
+    const std::int32_t done = RunBatches(
+        lanes,
+        [&](gfx::Point* positions, int count) {
+            if (stride == lanes) {
+                return IntegrateWideLanes(setup, state, registers, positions, count).completed;
+            }
+            const int completed =
+                IntegrateWideLanes(setup, state, registers, padded.data(), count).completed;
+            for (int k = 0; k < completed; ++k) {
+                std::copy_n(padded.data() + static_cast<std::ptrdiff_t>(k) * stride, lanes,
+                            positions + static_cast<std::ptrdiff_t>(k) * lanes);
+            }
+            return completed;
+        },
+        common, sink, stepsDone, stop, outcome);
+    for (std::int32_t l = 0; l < lanes; ++l) {
+        points[static_cast<std::size_t>(l)] = {state.x[l], state.y[l], state.z[l]};
+    }
+    return done;
 }
 
 template <std::size_t... L>
@@ -169,7 +202,8 @@ BundleShares ShareTrajectories(std::int32_t trajectories, std::int32_t threads) 
 
 BundleOutcome RunBundle(const StepSetup& setup, std::int32_t trajectories, std::int32_t first,
                         std::int32_t lanes, PositionSink& sink,
-                        std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop) {
+                        std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
+                        LockstepArithmetic arithmetic) {
     BundleOutcome outcome;
     lanes = std::clamp(lanes, 1, kBundleLanes);
     std::vector<Point3> points(static_cast<std::size_t>(lanes));
@@ -178,8 +212,11 @@ BundleOutcome RunBundle(const StepSetup& setup, std::int32_t trajectories, std::
         points[static_cast<std::size_t>(l)] = TrajectoryStart(first + l);
         common = std::min(common, TrajectorySteps(setup.params.Count, trajectories, first + l));
     }
-    const std::int32_t done = RunLockstepOf(lanes, setup, points, common, sink, stepsDone, stop,
-                                            outcome, std::make_index_sequence<kBundleLanes>());
+    const std::int32_t done =
+        arithmetic == LockstepArithmetic::Fastest && WideLanesServe(setup)
+            ? RunWideLockstep(setup, points, common, sink, stepsDone, stop, outcome)
+            : RunLockstepOf(lanes, setup, points, common, sink, stepsDone, stop, outcome,
+                            std::make_index_sequence<kBundleLanes>());
     // The rest of each lane alone: the step after the lockstep's end (the extra step some
     // trajectories have), or everything from a failing batch on, where the single run finds
     // the failing step exactly.

@@ -47,11 +47,19 @@ struct BundleOutcome {
     bool stopped = false;            // `stop` was seen before the end
 };
 
+// How a bundle's lockstep is computed. Both give the same steps to the last bit; the x87 choice
+// is there to check the vector arithmetic against.
+enum class LockstepArithmetic {
+    Fastest,  // the vector unit where it serves (see wide_lanes.h), the x87 unit elsewhere
+    X87,
+};
+
 // Runs the trajectories numbered `first` to `first + lanes - 1` (lanes at most kBundleLanes)
 // of a render of `trajectories` sharing setup.params.Count, into `sink`. `stepsDone` grows
 // by the steps computed as they go; a set `stop` ends the run between batches.
 BundleOutcome RunBundle(const StepSetup& setup, std::int32_t trajectories, std::int32_t first,
                         std::int32_t lanes, PositionSink& sink,
-                        std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop);
+                        std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
+                        LockstepArithmetic arithmetic = LockstepArithmetic::Fastest);
 
 }  // namespace render

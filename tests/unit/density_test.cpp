@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "render/position_sinks.h"
@@ -262,6 +264,8 @@ render::DensityCounts AloneCounts(const render::RenderRequest& r, std::int32_t k
     setup.pixelScale = r.pixelScale;
     setup.halfWidth = r.width / 2;
     setup.halfHeight = r.height / 2;
+    setup.offsetLeft = r.offsetLeft;
+    setup.offsetTop = r.offsetTop;
     setup.plane = r.plane;
     render::AttractorRun run(setup, counter, render::TrajectoryStart(k), 0);
     EXPECT_FALSE(run.RunUntil(render::TrajectorySteps(r.params.Count, r.trajectories, k)));
@@ -310,6 +314,47 @@ TEST(SeveralTrajectories, CountsAreTheSumOfEachAloneWhateverTheThreads) {
         EXPECT_EQ(result.counts.counts, sum) << threads << " threads";
         EXPECT_EQ(result.stepsRun, 50'003) << threads;
         EXPECT_EQ(result.stepsDrawn, 50'003 - 11 * render::TransientSteps) << threads;
+    }
+}
+
+TEST(SeveralTrajectories, BothLockstepArithmeticsCountEachTrajectoryAsAlone) {
+    // Bundles of eight and of three, in the vector unit (where the processor has one) and in
+    // the x87 unit, each against the trajectories run alone.
+    render::RenderRequest request = RequestOf({"x-z", Plane::XZ, std::nullopt, 6.0, 3, -2},
+                                              DrawType::Density, 40'003, 160, 120);
+    request.trajectories = 11;
+    std::vector<std::uint32_t> sum(160 * 120);
+    for (std::int32_t k = 1; k <= 11; ++k) {
+        const render::DensityCounts alone = AloneCounts(request, k);
+        std::transform(sum.begin(), sum.end(), alone.counts.begin(), sum.begin(), std::plus<>());
+    }
+    render::StepSetup setup;
+    setup.params = request.params;
+    setup.pixelScale = request.pixelScale;
+    setup.halfWidth = 80;
+    setup.halfHeight = 60;
+    setup.offsetLeft = request.offsetLeft;
+    setup.offsetTop = request.offsetTop;
+    setup.plane = request.plane;
+    for (const auto arithmetic :
+         {render::LockstepArithmetic::Fastest, render::LockstepArithmetic::X87}) {
+        render::DensityCounts counts(160, 120);
+        render::DensityCounter counter(counts, 1);
+        std::atomic<std::int64_t> stepsDone{0};
+        const std::atomic<bool> stop{false};
+        std::int64_t stepsRun = 0;
+        for (const auto& [first, lanes] : {std::pair{1, 8}, std::pair{9, 3}}) {
+            const render::BundleOutcome outcome =
+                render::RunBundle(setup, 11, first, lanes, counter, stepsDone, stop, arithmetic);
+            for (const auto& failure : outcome.failures) {
+                EXPECT_FALSE(failure.has_value());
+            }
+            stepsRun += outcome.stepsRun;
+        }
+        const bool x87 = arithmetic == render::LockstepArithmetic::X87;
+        EXPECT_EQ(counts.counts, sum) << (x87 ? "x87" : "fastest");
+        EXPECT_EQ(stepsRun, 40'003);
+        EXPECT_EQ(stepsDone.load(), 40'003);
     }
 }
 
