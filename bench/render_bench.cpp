@@ -2,10 +2,16 @@
 // yardstick. Run: build/bench/render_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <vector>
 
+#include "render/position_sinks.h"
 #include "render/render.h"
+#include "render/trajectory.h"
+#include "render/trajectory_bundle.h"
+#include "render/wide_lanes.h"
 
 namespace {
 
@@ -80,6 +86,55 @@ void DensityTrajectories(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t{kSteps} * state.iterations());
 }
 
+// One bundle of eight trajectories counted at 640 × 480 on this thread, in each lockstep
+// arithmetic: 0 the x87 unit, 1 the fastest this processor has (the vector unit where it has
+// AVX2 with FMA).
+void Bundle8(benchmark::State& state) {
+    render::StepSetup setup;
+    setup.params = {10.0, 28.0, kFieldC, kSteps};
+    setup.pixelScale = render::ScaleBase;
+    setup.halfWidth = 320;
+    setup.halfHeight = 240;
+    const auto arithmetic =
+        state.range(0) == 0 ? render::LockstepArithmetic::X87 : render::LockstepArithmetic::Fastest;
+    for (auto _ : state) {
+        render::DensityCounts counts(640, 480);
+        render::DensityCounter counter(counts, 1);
+        std::atomic<std::int64_t> stepsDone{0};
+        const std::atomic<bool> stop{false};
+        render::RunBundle(setup, 8, 1, 8, counter, stepsDone, stop, arithmetic);
+        benchmark::DoNotOptimize(counts.counts.data());
+    }
+    state.SetItemsProcessed(std::int64_t{kSteps} * state.iterations());
+}
+
+// The vector step alone, without counting: eight lanes in two registers, in each instruction
+// set this processor has (1 AVX2, 2 AVX-512).
+void WideStep(benchmark::State& state) {
+    const auto unit = static_cast<render::VectorUnit>(state.range(0));
+    if (render::ProcessorVectorUnit() < unit) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
+    render::StepSetup setup;
+    setup.params = {10.0, 28.0, kFieldC, 0};
+    setup.pixelScale = render::ScaleBase;
+    std::vector<gfx::Point> positions(std::size_t{256} * render::kWideMostLanes);
+    render::WideLanes lanes;
+    for (int l = 0; l < render::kWideMostLanes; ++l) {
+        const render::Point3 p = render::TrajectoryStart(l + 1);
+        lanes.x[l] = p.x;
+        lanes.y[l] = p.y;
+        lanes.z[l] = p.z;
+    }
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        steps += render::IntegrateWideLanes(setup, lanes, 2, positions.data(), 256, unit).completed;
+        benchmark::DoNotOptimize(positions.data());
+    }
+    state.SetItemsProcessed(steps * render::kWideMostLanes);
+}
+
 // The yardstick: the same Euler steps in plain double arithmetic, each point written as a dot.
 void BM_PlainDoubleDots(benchmark::State& state) {
     for (auto _ : state) {
@@ -112,6 +167,11 @@ BENCHMARK(BM_ExactLine6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactDots_1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Density_1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Density_1080p_S4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bundle8)->Name("BM_Bundle8_Arithmetic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WideStep)
+    ->Name("BM_WideStep_Unit")
+    ->Arg(static_cast<int>(render::VectorUnit::Avx2))
+    ->Arg(static_cast<int>(render::VectorUnit::Avx512));
 // Arguments: trajectories, threads. Real time, since the work runs on threads of its own.
 BENCHMARK(DensityTrajectories)
     ->Name("BM_Density_Trajectories")
