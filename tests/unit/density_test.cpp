@@ -255,10 +255,8 @@ TEST(StepObserver, SeesEveryStoredPointInOrderWithTheDrawnOnesMarked) {
 
 // --- several trajectories ----------------------------------------------------------------------
 
-// The counts of trajectory k alone, from its documented start, at the request's framing.
-render::DensityCounts AloneCounts(const render::RenderRequest& r, std::int32_t k) {
-    render::DensityCounts counts(r.width, r.height);
-    render::DensityCounter counter(counts, 1);
+// The step setup of a request's framing, as Render makes it for a density picture.
+render::StepSetup SetupOf(const render::RenderRequest& r) {
     render::StepSetup setup;
     setup.params = r.params;
     setup.pixelScale = r.pixelScale;
@@ -267,6 +265,14 @@ render::DensityCounts AloneCounts(const render::RenderRequest& r, std::int32_t k
     setup.offsetLeft = r.offsetLeft;
     setup.offsetTop = r.offsetTop;
     setup.plane = r.plane;
+    return setup;
+}
+
+// The counts of trajectory k alone, from its documented start, at the request's framing.
+render::DensityCounts AloneCounts(const render::RenderRequest& r, std::int32_t k) {
+    render::DensityCounts counts(r.width, r.height);
+    render::DensityCounter counter(counts, 1);
+    const render::StepSetup setup = SetupOf(r);
     render::AttractorRun run(setup, counter, render::TrajectoryStart(k), 0);
     EXPECT_FALSE(run.RunUntil(render::TrajectorySteps(r.params.Count, r.trajectories, k)));
     return counts;
@@ -328,14 +334,7 @@ TEST(SeveralTrajectories, BothLockstepArithmeticsCountEachTrajectoryAsAlone) {
         const render::DensityCounts alone = AloneCounts(request, k);
         std::transform(sum.begin(), sum.end(), alone.counts.begin(), sum.begin(), std::plus<>());
     }
-    render::StepSetup setup;
-    setup.params = request.params;
-    setup.pixelScale = request.pixelScale;
-    setup.halfWidth = 80;
-    setup.halfHeight = 60;
-    setup.offsetLeft = request.offsetLeft;
-    setup.offsetTop = request.offsetTop;
-    setup.plane = request.plane;
+    const render::StepSetup setup = SetupOf(request);
     for (const auto arithmetic :
          {render::LockstepArithmetic::Fastest, render::LockstepArithmetic::X87}) {
         render::DensityCounts counts(160, 120);
