@@ -8,8 +8,8 @@
 // operations can have strayed from it (each rounding moves a value by at most 2^-64 of
 // itself). Where no double rounding boundary lies within that bound, the stored double is
 // certain and is the vector's; the pixel truncations are settled the same way. Any lane the
-// vector cannot settle (about 1 step in 300), or whose values leave the range where the bounds
-// hold, is stepped again by the x87 arithmetic itself.
+// vector cannot settle (about 1 lane step in 450 here), or whose values leave the range where
+// the bounds hold, is stepped again by the x87 arithmetic itself.
 #pragma once
 
 #include <cstdint>
