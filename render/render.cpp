@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -94,17 +95,35 @@ struct ThreadTally {
     std::int64_t stepsDrawn = 0;
 };
 
+// Adds the other threads' counters into `into`, over thread t's share of the pixels.
+void SumShare(DensityCounts& into, const std::vector<DensityCounts>& others, std::int32_t t,
+              std::int32_t threads) {
+    const std::size_t size = into.counts.size();
+    const std::size_t begin =
+        size * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads);
+    const std::size_t end =
+        size * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(threads);
+    for (const DensityCounts& other : others) {
+        std::transform(other.counts.begin() + static_cast<std::ptrdiff_t>(begin),
+                       other.counts.begin() + static_cast<std::ptrdiff_t>(end),
+                       into.counts.begin() + static_cast<std::ptrdiff_t>(begin),
+                       into.counts.begin() + static_cast<std::ptrdiff_t>(begin), std::plus<>());
+    }
+}
+
 // The trajectories in bundles (ShareTrajectories), bundles taken in turn by the threads, each
-// thread counting into counters of its own, summed at the end: the counts are the same
-// whatever the number of threads. The calling thread watches the progress.
+// thread counting into counters of its own; once all have counted, each adds a share of the
+// others' counters into the first's. The counts are the same whatever the number of threads.
+// The calling thread watches the progress.
 void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std::int32_t fineness,
                        RenderResult& result) {
     const std::int32_t trajectories = request.trajectories;
     const BundleShares shares = ShareTrajectories(trajectories, request.threads);
     const std::int32_t bundles = shares.bundles;
     const std::int32_t threads = shares.threads;
-    std::vector<DensityCounts> counters(static_cast<std::size_t>(threads - 1),
-                                        DensityCounts(result.counts.width, result.counts.height));
+    // Every thread but the first counts into counters of its own, made (and their pages first
+    // touched) by that thread while the others already count.
+    std::vector<DensityCounts> counters(static_cast<std::size_t>(threads - 1));
     std::vector<std::optional<RenderFailure>> failures(static_cast<std::size_t>(trajectories));
     std::vector<ThreadTally> tallies(static_cast<std::size_t>(threads));
     std::atomic<std::int32_t> nextBundle{0};
@@ -115,7 +134,12 @@ void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std
     std::mutex finishing;
     std::condition_variable finished;
     std::int32_t running = threads;
+    std::latch counted(threads);
     const auto work = [&](std::int32_t t) {
+        if (t > 0) {
+            counters[static_cast<std::size_t>(t - 1)] =
+                DensityCounts(result.counts.width, result.counts.height);
+        }
         DensityCounter counter(t == 0 ? result.counts : counters[static_cast<std::size_t>(t - 1)],
                                fineness);
         ThreadTally& tally = tallies[static_cast<std::size_t>(t)];
@@ -134,6 +158,8 @@ void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std
                 result.lastPoint = outcome.lastPoints.front();
             }
         }
+        counted.arrive_and_wait();
+        SumShare(result.counts, counters, t, threads);
         const std::lock_guard lock(finishing);
         if (--running == 0) {
             finished.notify_all();
@@ -156,10 +182,6 @@ void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std
             lock.lock();
         }
     }  // the workers are joined here
-    for (const DensityCounts& other : counters) {
-        std::transform(other.counts.begin(), other.counts.end(), result.counts.counts.begin(),
-                       result.counts.counts.begin(), std::plus<>());
-    }
     for (const ThreadTally& tally : tallies) {
         result.stepsRun += static_cast<std::int32_t>(tally.stepsRun);
         result.stepsDrawn += static_cast<std::int32_t>(tally.stepsDrawn);
