@@ -6,6 +6,7 @@
 #include "render/lane_step.h"
 #include "render/params.h"
 #include "render/step_arithmetic.h"
+#include "render/view.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -72,13 +73,18 @@ VectorUnit ProcessorVectorUnit() noexcept {
 }
 
 bool WideLanesServe(const StepSetup& s) noexcept {
-    if (ProcessorVectorUnit() == VectorUnit::None ||
-        step_arithmetic::PlacementOf(s) == Placement::Turned) {
+    if (ProcessorVectorUnit() == VectorUnit::None) {
         return false;
     }
     const lane_step::StepConstants k = lane_step::ConstantsOf(s);
-    return Workable(k.ts) && Workable(static_cast<double>(k.tsa)) && Workable(k.b) &&
-           Workable(k.c) && Workable(k.scale);
+    bool workable = Workable(k.ts) && Workable(static_cast<double>(k.tsa)) && Workable(k.b) &&
+                    Workable(k.c) && Workable(k.scale);
+    if (s.viewRows) {
+        for (const long double row : *s.viewRows) {
+            workable = workable && Workable(static_cast<double>(row));
+        }
+    }
+    return workable;
 }
 
 WideBatch IntegrateWideLanes(const StepSetup& s, WideLanes& lanes, int registers, gfx::Point* out,

@@ -41,8 +41,8 @@ enum class VectorUnit {
 // The best this processor has.
 VectorUnit ProcessorVectorUnit() noexcept;
 
-// Whether the vector step serves this render: the processor has AVX2 and FMA, the point is
-// placed on an axis plane, and the render's constants lie in the range its bounds need.
+// Whether the vector step serves this render: the processor has AVX2 and FMA, and the render's
+// constants (with a view's rows) lie in the range its bounds need.
 bool WideLanesServe(const StepSetup& s) noexcept;
 
 struct WideBatch {

@@ -1,12 +1,13 @@
 // The vector lockstep against the x87 step, lane by lane and step by step: every stored
 // coordinate to the bit, every position, and the step at which a lane fails. The cases reach
 // the vector's boundaries: lanes it cannot settle, points outside its range, pixel products
-// past 2^51 and past the x87 truncation, wrapping offsets, and each plane.
+// past 2^51 and past the x87 truncation, wrapping offsets, each plane and views.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "render/params.h"
 #include "render/trajectory.h"
 #include "render/trajectory_bundle.h"
+#include "render/view.h"
 #include "render/wide_lanes.h"
 
 namespace {
@@ -35,6 +37,7 @@ struct WideCase {
     std::int32_t offsetTop;
     std::vector<Point3> starts;  // a lane each
     int steps;
+    std::optional<render::ViewAngles> view = std::nullopt;
 };
 
 render::StepSetup SetupOf(const WideCase& c) {
@@ -46,6 +49,9 @@ render::StepSetup SetupOf(const WideCase& c) {
     s.offsetLeft = c.offsetLeft;
     s.offsetTop = c.offsetTop;
     s.plane = c.plane;
+    if (c.view) {
+        s.viewRows = render::ViewRows(*c.view);
+    }
     return s;
 }
 
@@ -57,6 +63,9 @@ bool Failing(const render::StepSetup& s, const render::lane_step::StepConstants&
             return StepLane<Placement::ZY>(s, k, p.x, p.y, p.z, next.x, next.y, next.z, position);
         case Placement::XZ:
             return StepLane<Placement::XZ>(s, k, p.x, p.y, p.z, next.x, next.y, next.z, position);
+        case Placement::Turned:
+            return StepLane<Placement::Turned>(s, k, p.x, p.y, p.z, next.x, next.y, next.z,
+                                               position);
         default:
             return StepLane<Placement::XY>(s, k, p.x, p.y, p.z, next.x, next.y, next.z, position);
     }
@@ -200,6 +209,12 @@ TEST(WideLanes, EveryStepEqualsTheX87StepToTheBit) {
          0,
          {{1e-250, 0, 0}, {0.1, 1e-70, -1e-70}, {3e61, 1e-3, 2.0}, {0.1, 0, 0}},
          2000},
+        {"a view", kDefault, 10.0, Plane::XY, 7, -3, BundleStarts(8), 40000,
+         render::ViewAngles{30, 60, 10}},
+        {"quarter turns, whose rows are zeros and ones", kDefault, 10.0, Plane::XY, 0, 0,
+         BundleStarts(5), 20000, render::ViewAngles{90, 0, -90}},
+        {"a view of large pixel products", kDefault, 1e13, Plane::XY, 0, 0, BundleStarts(4), 5000,
+         render::ViewAngles{-45, 20, 200}},
     };
     const std::vector<VectorUnit> units = UnitsOfThisProcessor();
     if (units.empty()) {
@@ -250,15 +265,17 @@ TEST(WideLanes, ALaneThatFailsEndsTheLockstepAtTheX87Step) {
     }
 }
 
-TEST(WideLanes, ServesOnlyAxisPlanesWithConstantsInItsRange) {
+TEST(WideLanes, ServesOnlyConstantsAndViewsInItsRange) {
     if (render::ProcessorVectorUnit() == VectorUnit::None) {
         GTEST_SKIP() << "this processor has neither AVX2 with FMA nor AVX-512";
     }
     WideCase c{"", kDefault, 10.0, Plane::XY, 0, 0, {}, 0};
     EXPECT_TRUE(render::WideLanesServe(SetupOf(c)));
     render::StepSetup turned = SetupOf(c);
-    turned.viewRows = std::array<long double, 6>{1, 0, 0, 0, 1, 0};
-    EXPECT_FALSE(render::WideLanesServe(turned));
+    turned.viewRows = render::ViewRows({10, 20, 30});
+    EXPECT_TRUE(render::WideLanesServe(turned));
+    (*turned.viewRows)[4] = 1e-250L;
+    EXPECT_FALSE(render::WideLanesServe(turned)) << "a row outside the range";
     for (const double b : {1e300, 1e-300}) {
         c.params.b = b;
         EXPECT_FALSE(render::WideLanesServe(SetupOf(c))) << b;
