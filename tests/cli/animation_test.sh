@@ -53,10 +53,7 @@ kill -0 "$pid" 2>/dev/null || fail "the long video ended by itself: $(cat stderr
 ffmpeg_pid=$(ps -o pid= --ppid "$pid" | tr -d ' ')
 [ -n "$ffmpeg_pid" ] || fail "no ffmpeg under the video run"
 [ -n "$(ls -A run)" ] || fail "the video is not being written beside its target"
-kill -INT "$pid"
-wait "$pid"
-code=$?
-[ "$code" -eq 130 ] || fail "Ctrl+C during a video gave exit code $code, not 130"
+interrupt "$pid" "during a video"
 [ "$(cat stderr)" = "quivvel-render: interrupted; nothing written" ] ||
     fail "Ctrl+C during a video printed: $(cat stderr)"
 [ -z "$(ls -A run)" ] || fail "Ctrl+C during a video left: $(ls -A run)"
@@ -66,10 +63,7 @@ rm -rf run && mkdir run
 (cd run && exec env --default-signal=INT "$render" "${long[@]}" -o f.png 2>../stderr) &
 pid=$!
 sleep 1.5
-kill -INT "$pid"
-wait "$pid"
-code=$?
-[ "$code" -eq 130 ] || fail "Ctrl+C during frames gave exit code $code, not 130"
+interrupt "$pid" "during frames"
 grep -qx 'quivvel-render: interrupted; \(nothing written\|[0-9]* complete frames\? written\)' stderr ||
     fail "Ctrl+C during frames printed: $(cat stderr)"
 kept=$(ls -A run | wc -l)

@@ -13,6 +13,15 @@ fail() {
     failures=$((failures + 1))
 }
 
+# interrupt PID [WHEN]: Ctrl+C to a render running in the background, which must then end as an
+# interrupted render does, with exit code 130; WHEN ("during a video") names it in a failure.
+interrupt() {
+    local code=0
+    kill -INT "$1"
+    wait "$1" || code=$?
+    [ "$code" -eq 130 ] || fail "Ctrl+C${2:+ $2} gave exit code $code, not 130"
+}
+
 # expect_refusal MESSAGE ARGS...: exit 2, that message first on standard error, and nothing
 # written: no file in the folder it ran in, nothing on standard output.
 expect_refusal() {

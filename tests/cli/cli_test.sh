@@ -79,10 +79,7 @@ sleep 1.5
 kill -0 "$pid" 2>/dev/null || fail "the long render ended by itself"
 # Standard error is no terminal: no progress bar, however long the render.
 [ ! -s stderr ] || fail "a render with stderr not a terminal wrote: $(cat stderr)"
-kill -INT "$pid"
-wait "$pid"
-code=$?
-[ "$code" -eq 130 ] || fail "Ctrl+C gave exit code $code, not 130"
+interrupt "$pid"
 [ "$(cat stderr)" = "quivvel-render: interrupted; nothing written" ] ||
     fail "Ctrl+C printed: $(cat stderr)"
 [ "$(ls -A run)" = long.png ] && [ "$(cat run/long.png)" = earlier ] ||
