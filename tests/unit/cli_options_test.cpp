@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/recorded_settings.h"
-#include "cli/value_text.h"
+#include "cli/parsing/options.h"
+#include "cli/settings/recorded_settings.h"
+#include "cli/settings/value_text.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 

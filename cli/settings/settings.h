@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/value_text.h"
+#include "cli/settings/value_text.h"
 #include "render/read_inputs.h"
 #include "render/tone_map.h"
 #include "render/view.h"

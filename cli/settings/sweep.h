@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 
 namespace cli {
 

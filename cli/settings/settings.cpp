@@ -1,11 +1,11 @@
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <utility>
 
-#include "cli/look_text.h"
+#include "cli/settings/look_text.h"
 #include "render/gradient.h"
 #include "rtl/conversions.h"
 

@@ -1,11 +1,11 @@
-#include "cli/animation_options.h"
+#include "cli/parsing/animation_options.h"
 
 #include <limits>
 
-#include "cli/look_text.h"
-#include "cli/options.h"
-#include "cli/output.h"
-#include "cli/video.h"
+#include "cli/outputs/output.h"
+#include "cli/outputs/video.h"
+#include "cli/parsing/options.h"
+#include "cli/settings/look_text.h"
 
 namespace cli {
 

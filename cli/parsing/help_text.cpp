@@ -1,4 +1,4 @@
-#include "cli/help_text.h"
+#include "cli/parsing/help_text.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "cli/sweep.h"
+#include "cli/settings/sweep.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "cli/look_text.h"
+#include "cli/settings/look_text.h"
 #include "render/shortest_double.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"

@@ -8,28 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/sweep.h"
+#include "cli/settings/run_options.h"
 
 namespace cli {
-
-struct CliOptions;
-
-// Frames `first` to `last` of an animation, both included, counted from 1.
-struct FrameRange {
-    std::int32_t first = 1;
-    std::int32_t last = 1;
-};
-
-inline constexpr double kDefaultFramesPerSecond = 30;
-
-struct AnimationOptions {
-    std::int32_t frames = 0;  // 0: one picture, no animation
-    std::vector<SweepText> sweepTexts;
-    std::vector<Sweep> sweeps;  // the texts converted, once the command line is read
-    std::optional<std::string> rangeText;
-    FrameRange range;  // every frame unless --frame-range narrows it
-    std::optional<double> framesPerSecond;
-};
 
 bool IsAnimationOption(std::string_view option);
 

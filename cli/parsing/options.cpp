@@ -1,13 +1,13 @@
-#include "cli/options.h"
+#include "cli/parsing/options.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <thread>
 
-#include "cli/look_text.h"
-#include "cli/output.h"
-#include "cli/recorded_settings.h"
+#include "cli/outputs/output.h"
+#include "cli/parsing/animation_options.h"
+#include "cli/settings/look_text.h"
+#include "cli/settings/recorded_settings.h"
 #include "render/render.h"
 #include "render/trajectory_bundle.h"
 #include "rtl/exceptions.h"
@@ -215,13 +215,6 @@ void CheckOutput(const CliOptions& options) {
 }
 
 }  // namespace
-
-std::int32_t ThreadsOf(const CliOptions& options) {
-    if (options.jobs > 0) {
-        return options.jobs;
-    }
-    return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettings& initial,
                         const PictureReader& readPicture) {
