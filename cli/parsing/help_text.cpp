@@ -1,11 +1,67 @@
 #include "cli/parsing/help_text.h"
 
+#include "cli/settings/option_table.h"
+
 namespace cli {
 
 namespace {
 
-std::string Default(const RenderSettings& initial, std::string_view name) {
-    return " (default " + SettingText(initial, name) + ")\n";
+// The option's spellings and value fill this many columns before its help.
+constexpr std::size_t kHelpColumn = 23;
+
+std::string Spellings(const OptionSpec& spec) {
+    const std::string longSpelling = LongSpelling(spec);
+    const std::string shortSpelling = ShortSpelling(spec);
+    std::string spellings = "  " + shortSpelling;
+    if (!longSpelling.empty()) {
+        spellings += (shortSpelling.empty() ? "" : ", ") + longSpelling;
+    }
+    if (!spec.valueName.empty()) {
+        spellings += " " + std::string(spec.valueName);
+    }
+    return spellings;
+}
+
+std::string OptionHelp(const OptionSpec& spec, const RenderSettings& initial) {
+    std::string help = Spellings(spec);
+    if (help.size() + 1 > kHelpColumn) {
+        help += "\n";
+        help.append(kHelpColumn, ' ');
+    } else {
+        help.append(kHelpColumn - help.size(), ' ');
+    }
+    for (const char c : spec.help) {
+        help += c;
+        if (c == '\n') {
+            help.append(kHelpColumn, ' ');
+        }
+    }
+    if (spec.showDefault) {
+        help += " (default " + spec.text(initial) + ")";
+    }
+    return help + "\n";
+}
+
+std::string_view Heading(OptionGroup group) {
+    switch (group) {
+        case OptionGroup::Settings:
+            return "Settings, read as the main window reads its fields (defaults as it starts):\n";
+        case OptionGroup::Look:
+            return "Viewpoint and density pictures (numbers with '.' as the decimal point):\n";
+        case OptionGroup::Animation:
+            return "Animation:\n";
+        case OptionGroup::Output:
+            return "Output:\n";
+    }
+    return {};
+}
+
+std::string_view Closing(OptionGroup group) {
+    if (group == OptionGroup::Animation) {
+        return "Ctrl+C keeps the frames already written, each complete; a video is written\n"
+               "whole or not at all.\n";
+    }
+    return {};
 }
 
 }  // namespace
@@ -16,83 +72,34 @@ std::string_view Version() {
 
 std::string HelpText(const RenderSettings& s) {
     const std::string program(kProgramName);
-    return "Usage: " + program + " [OPTION]... -o FILE\n" +
-           "Renders the Lorenz attractor exactly as the Quivvel program does, without a display,\n"
-           "and writes it to FILE: a .bmp or .png file, or - for a BMP on standard output.\n"
-           "\n"
-           "Settings, read as the main window reads its fields (defaults as it starts):\n"
-           "  -a VALUE             parameter a" +
-           Default(s, "a") + "  -b VALUE             parameter b" + Default(s, "b") +
-           "  -c VALUE             parameter c" + Default(s, "c") +
-           "  --count N            number of steps" + Default(s, "count") +
-           "  --scale VALUE        scaling, ten pixels per unit at 1" + Default(s, "scale") +
-           "  --offset-left N      pixels added to every horizontal position" +
-           Default(s, "offset-left") +
-           "  --offset-top N       pixels added to every vertical position" +
-           Default(s, "offset-top") + "  --plane PLANE        x-y, z-y or x-z" +
-           Default(s, "plane") + "  --type TYPE          dots, line or density" +
-           Default(s, "type") + "  --thickness N        line width in pixels" +
-           Default(s, "thickness") + "  --fg #RRGGBB         foreground colour" + Default(s, "fg") +
-           "  --bg #RRGGBB         background colour" + Default(s, "bg") +
-           "  --size WxH           image size in pixels" + Default(s, "size") +
-           "  --from PICTURE       the settings recorded in a PNG written by " + program +
-           ";\n"
-           "                       the options after it override them\n"
-           "\n"
-           "Viewpoint and density pictures (numbers with '.' as the decimal point):\n"
-           "  --view Y,P[,R]       turn the attractor by yaw, pitch and roll in degrees\n"
-           "                       instead of using --plane; none for the plane" +
-           Default(s, "view") +
-           "  --tone CURVE         log or linear: how counts become brightness" +
-           Default(s, "tone") + "  --gamma G            above 1 lifts the faint parts" +
-           Default(s, "gamma") + "  --exposure E         brightness factor, clipped at full" +
-           Default(s, "exposure") +
-           "  --gradient G         viridis, magma, inferno, fire, grey, or stops such as\n"
-           "                       '#000000:0,#FF8000:0.5,#FFFFFF:1' (default --bg to --fg)\n"
-           "  --aa S               count at S times the resolution, 1 to 8" +
-           Default(s, "aa") + "  --depth BITS         8, or 16 for a 16-bit PNG" +
-           Default(s, "depth") +
-           "  --counts FILE.npy    also write the counts as a NumPy array\n"
-           "  --max-memory BYTES   refuse counters above this (such as 512M; default 4G)\n"
-           "\n"
-           "Animation:\n"
-           "  --frames N           render N frames: -o NAME.png or NAME.bmp writes\n"
-           "                       NAME-00001.png ... (more digits past 99999 frames) and\n"
-           "                       --counts likewise; -o NAME.mp4, NAME.webm or NAME.gif writes\n"
-           "                       one video through ffmpeg (MP4: even width and height)\n"
-           "  --sweep NAME=A:B     move a setting from A at the first frame to B at the last:\n"
-           "                       a, b, c, count, scale, offset-left, offset-top (read as the\n"
-           "                       fields; whole numbers rounded, halves away from zero), yaw,\n"
-           "                       pitch, roll (a view; the other angles 0 unless --view),\n"
-           "                       gamma, exposure; each frame's PNG records its own values\n"
-           "  --frame-range A:B    only frames A to B, to split an animation over machines\n"
-           "  --fps F              frames per second of a video (default 30)\n"
-           "  -j N                 frames rendered at once (default one per core)\n"
-           "Ctrl+C keeps the frames already written, each complete; a video is written whole\n"
-           "or not at all.\n"
-           "\n"
-           "Output:\n"
-           "  -o, --output FILE    NAME.bmp, NAME.png, or - for standard output; NAME.svg for\n"
-           "                       dots or a line as vectors; NAME.obj or NAME.ply for the\n"
-           "                       trajectory as a 3D polyline\n"
-           "  --points FILE        also write each step's point (x, y, z) to FILE.csv or\n"
-           "                       FILE.npy\n"
-           "  --points-pixels      add each step's pixel (px, py) to the points\n"
-           "  --points-from-transient-end\n"
-           "                       only the drawn steps in the points, OBJ and PLY files\n"
-           "  --every N            keep every Nth point of an OBJ or PLY file\n"
-           "  --keep-partial       when a step fails, write the image drawn up to it\n"
-           "  -h, --help           show this help and exit\n"
-           "  --version            show the version and exit\n"
+    std::string help =
+        "Usage: " + program + " [OPTION]... -o FILE\n" +
+        "Renders the Lorenz attractor exactly as the Quivvel program does, without a\n"
+        "display, and writes it to FILE: a picture (.bmp, .png, .svg), the path (.obj,\n"
+        ".ply), a video, or - for a BMP on standard output.\n";
+    for (const OptionGroup group :
+         {OptionGroup::Settings, OptionGroup::Look, OptionGroup::Animation, OptionGroup::Output}) {
+        help += "\n" + std::string(Heading(group));
+        for (const OptionSpec& spec : OptionTable()) {
+            if (spec.group == group) {
+                help += OptionHelp(spec, s);
+            }
+        }
+        help += Closing(group);
+    }
+    return help +
            "\n"
            "The seven numbers of the main window's fields use the decimal separator of your\n"
            "locale ('" +
            std::string(1, s.decimalSeparator) +
-           "' here). A later option replaces an earlier one.\n"
+           "' here). A later option replaces an earlier one. A long option may be\n"
+           "shortened to any part that starts no other one (--traj for --trajectories).\n"
            "A progress bar appears on a terminal when a render takes more than a second.\n"
            "\n"
            "Exit status: 0 written; 1 a step or the write failed; 2 a bad command line or\n"
-           "value; 130 interrupted (nothing written).\n";
+           "value; 130 interrupted (nothing written).\n"
+           "\n"
+           "Report bugs to: " QUIVVEL_BUG_ADDRESS "\n";
 }
 
 std::string VersionText() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/settings/settings.h"
@@ -22,6 +23,10 @@ struct FrameRange {
     std::int32_t first = 1;
     std::int32_t last = 1;
 };
+
+// "FIRST:LAST", each a whole number from 1; whether FIRST comes before LAST is checked with
+// the number of frames.
+std::optional<FrameRange> ParseFrameRangeText(std::string_view text);
 
 inline constexpr double kDefaultFramesPerSecond = 30;
 

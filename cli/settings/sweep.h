@@ -37,9 +37,6 @@ struct Sweep {
     std::int32_t lastWhole = 0;
 };
 
-// a, b, c, count, scale, offset-left, offset-top, yaw, pitch, roll, gamma, exposure.
-std::span<const std::string_view> SweepableNames();
-
 // Splits "NAME=FIRST:LAST" at the first "=" and the first ":" after it. A text of another shape
 // or a NAME that cannot be swept raises SettingError naming --sweep.
 SweepText ParseSweepText(const std::string& text);
