@@ -106,7 +106,7 @@ std::string ViewSetting(const RenderSettings& s) {
 }
 
 void SetTone(RenderSettings& s, const std::string& value) {
-    s.tone = Require(ParseToneText(value), "--tone", value, "a tone curve (log or linear)");
+    s.tone = Require(ParseToneText(value), "--tone", value, "a tone curve (log, linear or eq)");
 }
 std::string ToneSetting(const RenderSettings& s) {
     return std::string(ToneText(s.tone));
@@ -234,7 +234,7 @@ void ApplyVersion(CliOptions& o, std::string_view, const std::string&) {
 
 constexpr std::array<std::string_view, 3> kPlanes{"x-y", "z-y", "x-z"};
 constexpr std::array<std::string_view, 3> kTypes{"dots", "line", "density"};
-constexpr std::array<std::string_view, 2> kTones{"log", "linear"};
+constexpr std::array<std::string_view, 3> kTones{"log", "linear", "eq"};
 constexpr std::array<std::string_view, 2> kDepths{"8", "16"};
 constexpr std::array<std::string_view, 3> kAngles{"yaw", "pitch", "roll"};
 
@@ -337,7 +337,9 @@ std::vector<OptionSpec> MakeTable() {
                   "png svg"),
         view,
         WithChoices(Setting("tone", "CURVE", K::Choice, G::Look,
-                            "log or linear: how counts become brightness", SetTone, ToneSetting),
+                            "log, linear or eq (equalised): how counts become\n"
+                            "brightness",
+                            SetTone, ToneSetting),
                     kTones),
         Setting("gamma", "G", K::Decimal, G::Look, "above 1 lifts the faint parts", SetGamma,
                 GammaText, S::Positive),
