@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/settings/look_text.h"
+#include "render/framing.h"
 #include "render/gradient.h"
 #include "render/render.h"
 
@@ -192,6 +193,20 @@ void ApplyMaxMemory(CliOptions& o, std::string_view, const std::string& value) {
                           "a number of bytes (such as 4G, 512M or 65536)");
 }
 
+void ApplyFit(CliOptions& o, std::string_view, const std::string& value) {
+    if (value.empty()) {
+        o.fitMargin = render::kDefaultFramingMargin;
+        return;
+    }
+    const std::optional<double> margin = ParseDecimalText(value);
+    if (!margin || *margin < 0 || *margin >= 0.5) {
+        Reject("--fit", value,
+               "a margin from 0 to below 0.5 (a fraction of the smaller side, with '.' as the "
+               "decimal point)");
+    }
+    o.fitMargin = *margin;
+}
+
 void ApplyFrames(CliOptions& o, std::string_view, const std::string& value) {
     o.animation.frames = Require(ParseWholeText(value, 1, kMostWhole), "--frames", value,
                                  "a number of frames (1 or more)");
@@ -283,6 +298,11 @@ OptionSpec WithFiles(OptionSpec spec, std::string_view extensions) {
     return spec;
 }
 
+OptionSpec WithOptionalValue(OptionSpec spec) {
+    spec.optionalValue = true;
+    return spec;
+}
+
 OptionSpec WithoutDefault(OptionSpec spec) {
     spec.showDefault = false;
     return spec;
@@ -330,6 +350,11 @@ std::vector<OptionSpec> MakeTable() {
         Setting("bg", "#RRGGBB", K::Colour, G::Settings, "background colour", SetBackground,
                 BackgroundText),
         Setting("size", "WxH", K::Size, G::Settings, "image size in pixels", SetSize, SizeSetting),
+        WithOptionalValue(Run("fit", 0, "MARGIN", K::Decimal, G::Settings,
+                              "choose --scale and the offsets to frame the drawn\n"
+                              "attractor with MARGIN free all round, a fraction of\n"
+                              "the smaller side (default 0.05)",
+                              ApplyFit)),
         WithFiles(Run("from", 0, "PICTURE", K::File, G::Settings,
                       "the settings recorded in a PNG or SVG written by\n"
                       "quivvel-render; the options after it override them",
