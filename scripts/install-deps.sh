@@ -53,7 +53,7 @@ fi
 # /etc/locale.gen; `locale -a` spells them in lower case without the hyphen.
 if [ "$purpose" = test ]; then
     for name in "${test_locales[@]}"; do
-        listed=$(echo "$name" | sed -e 's/UTF-8$/utf8/')
+        listed=${name/%UTF-8/utf8}
         if ! locale -a | grep -qx "$listed"; then
             echo "Generating the locale $name"
             "${sudo_cmd[@]}" localedef -i "${name%%.*}" -f UTF-8 "$name"

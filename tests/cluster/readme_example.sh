@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Commands printed in the README, taken as printed. Sourced by the cluster tests.
 
 # readme_block README PATTERN: the indented code block holding a line that matches PATTERN (an

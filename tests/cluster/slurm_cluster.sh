@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A single-node Slurm cluster of its own: munged with a fresh key, slurmctld and slurmd on free
 # ports, every file in one folder. Sourced by the Slurm test; SLURM_CONF points the commands at
 # it. stop_cluster ends exactly the daemons start_cluster started.
