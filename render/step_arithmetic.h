@@ -1,15 +1,19 @@
-// The arithmetic every step shares, whichever loop runs it: the truncation of a scaled
-// coordinate, the failure tests and the placement of a point in the image. Inline, for the
-// hot loops of one trajectory and of several interleaved.
+// The x87 step, written once for every loop that runs it: the single trajectory's, the x87
+// lockstep of several and the vector step's fallback. The stored coordinates, the truncation
+// of each scaled coordinate, the failure tests and the placement of the point in the image.
+// Inline, for the hot loops.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "gfx/canvas.h"
+#include "render/params.h"
 #include "render/trajectory.h"
+#include "render/view.h"
 
 namespace render::step_arithmetic {
 
@@ -91,6 +95,64 @@ inline gfx::Point Project(const StepSetup& s, std::int64_t px, std::int64_t py,
         return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
                 WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
     }
+}
+
+// The constants of every step of a render. All but one are doubles, kept as doubles: the
+// x87 unit takes a double straight from memory as an operand, while an extended value needs
+// a slow load of its own at every use.
+struct StepConstants {
+    double ts = 0;
+    Extended tsa = 0;  // the time step times a, rounded to extended once
+    double b = 0;
+    double c = 0;
+    double scale = 0;
+};
+
+inline StepConstants ConstantsOf(const ParamBlock& params, double pixelScale) noexcept {
+    return {TimeStep, Extended{TimeStep} * Extended{params.a}, params.b, params.c, pixelScale};
+}
+
+inline StepConstants ConstantsOf(const StepSetup& s) noexcept {
+    return ConstantsOf(s.params, s.pixelScale);
+}
+
+// The point after (x0, y0, z0): each coordinate evaluated in extended precision in the
+// grouping of the equations and stored once to a double. An overflow shows as an infinity.
+inline Point3 StoredStep(const StepConstants& k, Extended x0, Extended y0, Extended z0) noexcept {
+    const Extended ts = k.ts;
+    const Extended b = k.b;
+    const Extended c = k.c;
+    return {static_cast<double>((k.tsa * (y0 - x0)) + x0),
+            static_cast<double>(((((b - z0) * x0) - y0) * ts) + y0),
+            static_cast<double>((((x0 * y0) - (c * z0)) * ts) + z0)};
+}
+
+// One step from (x0, y0, z0) to `next`, with the new point's place in the image: the plane's,
+// the view's turned x and y placed as the x-y plane places its point, or none at all
+// (`position` untouched). True when the step fails: a stored coordinate overflowed or a
+// truncation was invalid; every coordinate is truncated whichever the placement, as a view's
+// turned ones are too.
+template <Placement ThePlacement>
+inline bool X87Step(const StepSetup& s, const StepConstants& k, Extended x0, Extended y0,
+                    Extended z0, Point3& next, gfx::Point& position) noexcept {
+    constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
+    const Extended scale = k.scale;
+    next = StoredStep(k, x0, y0, z0);
+    const std::int64_t px = TruncateOrIndefinite(Extended{next.x} * scale);
+    const std::int64_t py = TruncateOrIndefinite(Extended{next.y} * scale);
+    const std::int64_t pz = TruncateOrIndefinite(Extended{next.z} * scale);
+    bool failed = AnyOf(IsInfinite(next.x), IsInfinite(next.y), IsInfinite(next.z),
+                        px == kIndefinite, py == kIndefinite, pz == kIndefinite);
+    if constexpr (ThePlacement == Placement::Turned) {
+        const std::array<double, 2> turned = TurnedPoint(next, *s.viewRows);
+        const std::int64_t tx = TruncateOrIndefinite(Extended{turned[0]} * scale);
+        const std::int64_t ty = TruncateOrIndefinite(Extended{turned[1]} * scale);
+        failed = failed || AnyOf(tx == kIndefinite, ty == kIndefinite);
+        position = Project<Placement::XY>(s, tx, ty, 0);
+    } else if constexpr (ThePlacement != Placement::None) {
+        position = Project<ThePlacement>(s, px, py, pz);
+    }
+    return failed;
 }
 
 }  // namespace render::step_arithmetic

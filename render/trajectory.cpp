@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
-#include <limits>
 #include <span>
 #include <string>
 
 #include "render/step_arithmetic.h"
-#include "render/view.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 
@@ -38,58 +34,29 @@ RenderFailure FailureAt(StepFailure failure, std::int32_t step) {
     return {RenderFailure::Kind::InvalidOp, std::string(rtl::kInvalidFloatingPointOperation), step};
 }
 
-// Stores the three coordinates in order, stopping at the first that overflows, so that
-// NextPoint holds what the failing step had stored.
-bool StoreCoordinates(Extended x, Extended y, Extended z, Point3& next) noexcept {
-    next.x = static_cast<double>(x);
-    if (IsInfinite(next.x)) {
-        return false;
-    }
-    next.y = static_cast<double>(y);
-    if (IsInfinite(next.y)) {
-        return false;
-    }
-    next.z = static_cast<double>(z);
-    return !IsInfinite(next.z);
-}
-
-// One step from p into next, the way every step is computed; false when a stored coordinate
-// overflowed (next then holds those stored before it).
-bool StoreStep(Point3 p, const ParamBlock& params, Point3& next) noexcept {
-    const Extended ts = TimeStep;
-    const Extended x0 = p.x;
-    const Extended y0 = p.y;
-    const Extended z0 = p.z;
-    return StoreCoordinates(((ts * Extended{params.a}) * (y0 - x0)) + x0,
-                            ((((Extended{params.b} - z0) * x0) - y0) * ts) + y0,
-                            (((x0 * y0) - (Extended{params.c} * z0)) * ts) + z0, next);
+bool Overflowed(const Point3& p) noexcept {
+    return AnyOf(IsInfinite(p.x), IsInfinite(p.y), IsInfinite(p.z));
 }
 
 // The loop below keeps nothing of a step past its checks, so a failing step is found again by
 // retracing the batch's completed steps from its first point; the arithmetic is the same, so
-// are the values. NextPoint gets the coordinates stored up to the first infinite one, as the
-// failing step itself leaves them.
-StepFailure RetraceFailingStep(const ParamBlock& params, int completed, Point3& current,
-                               Point3& next) noexcept {
-    for (int k = 0; k < completed; ++k) {
-        StoreStep(current, params, current);  // these steps were stored without overflow
+// are the values.
+StepFailure RetraceFailingStep(const StepConstants& k, int completed, Point3& current) noexcept {
+    for (int step = 0; step < completed; ++step) {
+        current = StoredStep(k, current.x, current.y, current.z);
     }
     // Stored without overflow, the step can only have failed in a truncation.
-    return StoreStep(current, params, next) ? StepFailure::InvalidOp : StepFailure::Overflow;
+    return Overflowed(StoredStep(k, current.x, current.y, current.z)) ? StepFailure::Overflow
+                                                                      : StepFailure::InvalidOp;
 }
 
 // The hot loop. The point lives in locals; an overflow shows as an infinite stored coordinate
 // and an invalid truncation as the indefinite integer, both tested with integer operations
 // and one branch.
 template <Placement ThePlacement, bool WithPoints>
-BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gfx::Point* out,
-                           Point3* points, int count) noexcept {
-    constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
-    const Extended ts = TimeStep;
-    const Extended tsa = ts * Extended{s.params.a};
-    const Extended b = s.params.b;
-    const Extended c = s.params.c;
-    const Extended scale = s.pixelScale;
+BatchResult IntegrateBatch(const StepSetup& s, Point3& current, gfx::Point* out, Point3* points,
+                           int count) noexcept {
+    const StepConstants constants = ConstantsOf(s);
     // The point is carried as extended values that hold doubles exactly: kept as doubles,
     // GCC pairs them in a vector register, and reloading them from that costs a stalled
     // store-to-load forwarding every step.
@@ -99,69 +66,49 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, Point3& next, gf
     BatchResult result;
     int k = 0;
     for (; k < count; ++k) {
-        const double nx = static_cast<double>((tsa * (y0 - x0)) + x0);
-        const double ny = static_cast<double>(((((b - z0) * x0) - y0) * ts) + y0);
-        const double nz = static_cast<double>((((x0 * y0) - (c * z0)) * ts) + z0);
-        const std::int64_t px = TruncateOrIndefinite(Extended{nx} * scale);
-        const std::int64_t py = TruncateOrIndefinite(Extended{ny} * scale);
-        const std::int64_t pz = TruncateOrIndefinite(Extended{nz} * scale);
-        if (AnyOf(IsInfinite(nx), IsInfinite(ny), IsInfinite(nz), px == kIndefinite,
-                  py == kIndefinite, pz == kIndefinite)) {
+        Point3 next;
+        if (X87Step<ThePlacement>(s, constants, x0, y0, z0, next, out[k])) {
             break;
         }
-        if constexpr (ThePlacement == Placement::Turned) {
-            // The stored coordinates are checked above as on a plane; the turned ones too.
-            const std::array<double, 2> turned = TurnedPoint({nx, ny, nz}, *s.viewRows);
-            const std::int64_t tx = TruncateOrIndefinite(Extended{turned[0]} * scale);
-            const std::int64_t ty = TruncateOrIndefinite(Extended{turned[1]} * scale);
-            if (AnyOf(tx == kIndefinite, ty == kIndefinite)) {
-                break;
-            }
-            out[k] = Project<Placement::XY>(s, tx, ty, 0);
-        } else if constexpr (ThePlacement != Placement::None) {
-            out[k] = Project<ThePlacement>(s, px, py, pz);
-        }
         if constexpr (WithPoints) {
-            points[k] = {nx, ny, nz};
+            points[k] = next;
         }
-        x0 = nx;
-        y0 = ny;
-        z0 = nz;
+        x0 = next.x;
+        y0 = next.y;
+        z0 = next.z;
     }
     result.completed = k;
     if (k == count) {
         current = {static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(z0)};
-        next = current;
         return result;
     }
-    result.failure = RetraceFailingStep(s.params, k, current, next);
+    result.failure = RetraceFailingStep(constants, k, current);
     return result;
 }
 
 template <bool WithPoints>
-BatchResult IntegrateBatchPlaced(const StepSetup& s, Point3& current, Point3& next, gfx::Point* out,
+BatchResult IntegrateBatchPlaced(const StepSetup& s, Point3& current, gfx::Point* out,
                                  Point3* points, int count) noexcept {
     switch (PlacementOf(s)) {
         case Placement::XY:
-            return IntegrateBatch<Placement::XY, WithPoints>(s, current, next, out, points, count);
+            return IntegrateBatch<Placement::XY, WithPoints>(s, current, out, points, count);
         case Placement::ZY:
-            return IntegrateBatch<Placement::ZY, WithPoints>(s, current, next, out, points, count);
+            return IntegrateBatch<Placement::ZY, WithPoints>(s, current, out, points, count);
         case Placement::XZ:
-            return IntegrateBatch<Placement::XZ, WithPoints>(s, current, next, out, points, count);
+            return IntegrateBatch<Placement::XZ, WithPoints>(s, current, out, points, count);
         case Placement::Turned:
-            return IntegrateBatch<Placement::Turned, WithPoints>(s, current, next, out, points,
-                                                                 count);
+            return IntegrateBatch<Placement::Turned, WithPoints>(s, current, out, points, count);
         case Placement::None:
             break;
     }
-    return IntegrateBatch<Placement::None, WithPoints>(s, current, next, out, points, count);
+    return IntegrateBatch<Placement::None, WithPoints>(s, current, out, points, count);
 }
 
 }  // namespace
 
 Point3 EulerStep(const Point3& p, const ParamBlock& params) {
-    Point3 next;
-    if (!StoreStep(p, params, next)) {
+    const Point3 next = StoredStep(ConstantsOf(params, 0), p.x, p.y, p.z);
+    if (Overflowed(next)) {
         Raise(FailureAt(StepFailure::Overflow, -1));
     }
     return next;
@@ -196,10 +143,9 @@ std::optional<RenderFailure> AttractorRun::RunUntil(std::int32_t end) {
             static_cast<int>(std::min<std::int64_t>(kBatchSize, std::int64_t{end} - i_));
         const BatchResult batch =
             observer_ != nullptr
-                ? IntegrateBatchPlaced<true>(setup_, current_, next_, positions.data(),
-                                             points.data(), count)
-                : IntegrateBatchPlaced<false>(setup_, current_, next_, positions.data(), nullptr,
-                                              count);
+                ? IntegrateBatchPlaced<true>(setup_, current_, positions.data(), points.data(),
+                                             count)
+                : IntegrateBatchPlaced<false>(setup_, current_, positions.data(), nullptr, count);
         int first = 0;  // the first position of the batch that is drawn
         if (!started_ && placed) {
             const int undrawn = static_cast<int>(

@@ -70,14 +70,12 @@ class AttractorRun {
     std::int32_t StepIndex() const noexcept { return i_; }
     std::int32_t StepsDrawn() const noexcept { return drawn_; }
     const Point3& CurrentPoint() const noexcept { return current_; }
-    const Point3& NextPoint() const noexcept { return next_; }
 
   private:
     StepSetup setup_;
     PositionSink* sink_;
     const StepObserver* observer_;
     Point3 current_ = StartPoint;
-    Point3 next_{};
     std::int32_t i_ = 0;
     std::int32_t drawn_ = 0;
     bool started_ = false;

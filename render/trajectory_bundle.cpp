@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "render/lane_step.h"
 #include "render/step_arithmetic.h"
 #include "render/wide_lanes.h"
 
@@ -31,15 +30,18 @@ struct LaneState {
 template <int Lanes, Placement ThePlacement>
 int IntegrateLanes(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
                    int count) noexcept {
-    const lane_step::StepConstants constants = lane_step::ConstantsOf(s);
+    const StepConstants constants = ConstantsOf(s);
     int k = 0;
     for (; k < count; ++k) {
         LaneState<Lanes> next;
         bool failed = false;
         for (int l = 0; l < Lanes; ++l) {
-            const bool laneFailed = lane_step::StepLane<ThePlacement>(
-                s, constants, lanes.x[l], lanes.y[l], lanes.z[l], next.x[l], next.y[l], next.z[l],
-                out[k * Lanes + l]);
+            Point3 point;
+            const bool laneFailed = X87Step<ThePlacement>(s, constants, lanes.x[l], lanes.y[l],
+                                                          lanes.z[l], point, out[k * Lanes + l]);
+            next.x[l] = point.x;
+            next.y[l] = point.y;
+            next.z[l] = point.z;
             failed = failed || laneFailed;
         }
         if (failed) {
@@ -60,8 +62,9 @@ int IntegrateLanesPlaced(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point
             return IntegrateLanes<Lanes, Placement::XZ>(s, lanes, out, count);
         case Placement::Turned:
             return IntegrateLanes<Lanes, Placement::Turned>(s, lanes, out, count);
-        case Placement::XY:
         case Placement::None:
+            return IntegrateLanes<Lanes, Placement::None>(s, lanes, out, count);
+        case Placement::XY:
             break;
     }
     return IntegrateLanes<Lanes, Placement::XY>(s, lanes, out, count);
@@ -71,10 +74,13 @@ int IntegrateLanesPlaced(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point
 // steps, or to the batch in which a lane fails or to a stop. `integrate(positions, count)`
 // steps every lane by up to `count` steps, puts the positions at positions[step × lanes +
 // lane] and returns the steps every lane completed. Returns the steps every lane completed.
+// Nothing is drawn when the render places no point ("any other" plane), as alone.
 template <class Integrate>
-std::int32_t RunBatches(std::int32_t lanes, Integrate&& integrate, std::int32_t common,
-                        PositionSink& sink, std::atomic<std::int64_t>& stepsDone,
-                        const std::atomic<bool>& stop, BundleOutcome& outcome) {
+std::int32_t RunBatches(const StepSetup& setup, std::int32_t lanes, Integrate&& integrate,
+                        std::int32_t common, PositionSink& sink,
+                        std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
+                        BundleOutcome& outcome) {
+    const bool placed = PlacementOf(setup) != Placement::None;
     std::vector<gfx::Point> positions(static_cast<std::size_t>(kBundleBatch) *
                                       static_cast<std::size_t>(lanes));
     std::int32_t i = 0;
@@ -84,7 +90,7 @@ std::int32_t RunBatches(std::int32_t lanes, Integrate&& integrate, std::int32_t 
         // Steps before the transient's end only move the pen, which counting does not use.
         const int undrawn = static_cast<int>(
             std::clamp<std::int64_t>(std::int64_t{TransientSteps} - i, 0, completed));
-        if (undrawn < completed) {
+        if (placed && undrawn < completed) {
             sink.Draw(std::span<const gfx::Point>(
                 positions.data() + static_cast<std::ptrdiff_t>(undrawn) * lanes,
                 static_cast<std::size_t>(completed - undrawn) * static_cast<std::size_t>(lanes)));
@@ -112,7 +118,7 @@ std::int32_t RunLockstep(const StepSetup& setup, std::span<Point3> points, std::
         lanes.z[l] = points[l].z;
     }
     const std::int32_t done = RunBatches(
-        Lanes,
+        setup, Lanes,
         [&](gfx::Point* positions, int count) {
             return IntegrateLanesPlaced<Lanes>(setup, lanes, positions, count);
         },
@@ -141,7 +147,7 @@ std::int32_t RunWideLockstep(const StepSetup& setup, std::span<Point3> points, s
     }
     std::vector<gfx::Point> padded(stride == lanes ? 0 : kBundleBatch * stride);
     const std::int32_t done = RunBatches(
-        lanes,
+        setup, lanes,
         [&](gfx::Point* positions, int count) {
             if (stride == lanes) {
                 return IntegrateWideLanes(setup, state, registers, positions, count).completed;

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "render/lane_step.h"
 #include "render/params.h"
 #include "render/step_arithmetic.h"
 #include "render/view.h"
@@ -76,7 +75,7 @@ bool WideLanesServe(const StepSetup& s) noexcept {
     if (ProcessorVectorUnit() == VectorUnit::None) {
         return false;
     }
-    const lane_step::StepConstants k = lane_step::ConstantsOf(s);
+    const step_arithmetic::StepConstants k = step_arithmetic::ConstantsOf(s);
     bool workable = Workable(k.ts) && Workable(static_cast<double>(k.tsa)) && Workable(k.b) &&
                     Workable(k.c) && Workable(k.scale);
     if (s.viewRows) {
