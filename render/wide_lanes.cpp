@@ -5,14 +5,7 @@
 
 #include "render/params.h"
 #include "render/step_arithmetic.h"
-#include "render/view.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
-// This file is compiled with -ffp-contract=off: the error-free sums below are exact only if
-// every addition and multiplication is rounded on its own, never fused by the compiler.
+#include "render/wide_lanes_entry.h"
 
 namespace render {
 
@@ -20,42 +13,121 @@ namespace render {
 
 namespace {
 
+using step_arithmetic::Extended;
 using step_arithmetic::Placement;
-
-// One rounding of an extended operation moves its value by at most 2^-64 of itself. The
-// bounds also carry a margin of 2^-10 of themselves, which covers their own rounding and the
-// residue of the approximation (about 2^-100 of the values) many times over.
-constexpr double kRoundingBound = 0x1p-64 * (1 + 0x1p-10);
-
-// The vector step takes coordinates that are zero or of magnitude 2^-200 to 2^200, and
-// constants of the same range: no product or error term of those can underflow or overflow
-// a double, which the exactness of the error-free operations needs.
-constexpr double kLeast = 0x1p-200;
-constexpr double kMost = 0x1p200;
-
-// Pixel products below 2^51 in magnitude are whole numbers at a spacing of one or finer, and
-// convert to integers by the addition of kIntegerBias.
-constexpr double kPixelMost = 0x1p51;
-constexpr double kIntegerBias = 0x1.8p52;
+using wide_kernel::kIntegerBias;
+using wide_kernel::kLeast;
+using wide_kernel::kMost;
+using wide_kernel::kPixelMost;
 
 bool Workable(double v) noexcept {
     const double magnitude = v < 0 ? -v : v;
     return v == 0 || (magnitude >= kLeast && magnitude < kMost);
 }
 
-namespace avx512 {
-#define QUIVVEL_WIDE_TARGET "avx2,fma,avx512f,avx512vl,avx512dq"
-#include "render/wide_lanes_kernel.inc"
-#undef QUIVVEL_WIDE_TARGET
-}  // namespace avx512
+bool Workable(double x, double y, double z) noexcept {
+    return Workable(x) && Workable(y) && Workable(z);
+}
 
-namespace avx2 {
-#define QUIVVEL_WIDE_TARGET "avx2,fma"
-#include "render/wide_lanes_kernel.inc"
-#undef QUIVVEL_WIDE_TARGET
-}  // namespace avx2
+// The lanes from `first` on whose points are not workable.
+int Unworkable(const WideLanes& lanes, int first) noexcept {
+    int forced = 0;
+    for (int l = 0; l < kWideRegisterLanes; ++l) {
+        if (!Workable(lanes.x[first + l], lanes.y[first + l], lanes.z[first + l])) {
+            forced |= 1 << l;
+        }
+    }
+    return forced;
+}
+
+// The render's numbers as the kernels take them.
+wide_kernel::WideInputs InputsOf(const StepSetup& s, const WideLanes& lanes, int registers) {
+    wide_kernel::WideInputs in;
+    const step_arithmetic::StepConstants k = step_arithmetic::ConstantsOf(s);
+    in.setup = &s;
+    in.exact = k;
+    in.placement = step_arithmetic::PlacementOf(s);
+    in.ts = k.ts;
+    in.tsaHi = static_cast<double>(k.tsa);
+    in.tsaLo = static_cast<double>(k.tsa - Extended{in.tsaHi});
+    in.b = k.b;
+    in.c = k.c;
+    in.scale = k.scale;
+    in.ts201 = 2.01 * k.ts;
+    in.ts101 = 1.01 * k.ts;
+    // A settled coordinate is workable and gives a pixel product below 2^51.
+    const double scale = k.scale < 0 ? -k.scale : k.scale;
+    const double pixelValueMost = scale == 0 ? kMost : kPixelMost / scale * (1 - 0x1p-20);
+    const double valueMost = pixelValueMost < kMost ? pixelValueMost : kMost;
+    in.leastHalfSpacing = kLeast * 0x1p-53;
+    in.mostHalfSpacing = valueMost * 0x1p-54;
+    const std::int64_t across =
+        std::int64_t{in.placement == Placement::ZY ? 0 : s.halfWidth} + s.offsetLeft;
+    const std::int64_t down =
+        std::int64_t{in.placement == Placement::XZ ? 0 : s.halfHeight} + s.offsetTop;
+    const auto biasBits = std::bit_cast<std::int64_t>(kIntegerBias);
+    in.acrossBias = biasBits - across;
+    in.downBias = biasBits - down;
+    for (int i = 0; i < 6; ++i) {
+        const Extended row = s.viewRows ? (*s.viewRows)[i] : 0;
+        in.rowHi[i] = static_cast<double>(row);
+        in.rowLo[i] = static_cast<double>(row - Extended{in.rowHi[i]});
+    }
+    in.forced[0] = Unworkable(lanes, 0);
+    in.forced[1] = registers >= 2 ? Unworkable(lanes, kWideRegisterLanes) : 0;
+    return in;
+}
+
+template <Placement ThePlacement>
+bool StepAgain(const wide_kernel::WideInputs& in, double x, double y, double z, Point3& next,
+               gfx::Point& position) noexcept {
+    return step_arithmetic::X87Step<ThePlacement>(*in.setup, in.exact, x, y, z, next, position);
+}
+
+// The x87 step of one lane, placed as the kernel places it (on the x-y plane for "any other",
+// whose positions are not drawn).
+bool StepAgain(const wide_kernel::WideInputs& in, double x, double y, double z, Point3& next,
+               gfx::Point& position) noexcept {
+    switch (in.placement) {
+        case Placement::ZY:
+            return StepAgain<Placement::ZY>(in, x, y, z, next, position);
+        case Placement::XZ:
+            return StepAgain<Placement::XZ>(in, x, y, z, next, position);
+        case Placement::Turned:
+            return StepAgain<Placement::Turned>(in, x, y, z, next, position);
+        case Placement::XY:
+        case Placement::None:
+            break;
+    }
+    return StepAgain<Placement::XY>(in, x, y, z, next, position);
+}
 
 }  // namespace
+
+namespace wide_kernel {
+
+bool RedoUnsettled(const WideInputs& in, const RegisterLanes& from, int settled,
+                   RegisterLanes& next, int& forced, gfx::Point* out,
+                   std::int64_t& redone) noexcept {
+    bool failed = false;
+    forced = 0;
+    for (int l = 0; l < kWideRegisterLanes; ++l) {
+        if ((settled >> l & 1) == 0) {
+            Point3 point;
+            failed = StepAgain(in, from.x[l], from.y[l], from.z[l], point, out[l]) || failed;
+            next.x[l] = point.x;
+            next.y[l] = point.y;
+            next.z[l] = point.z;
+            ++redone;
+            if (!Workable(point.x, point.y, point.z)) {
+                forced |= 1 << l;
+            }
+        }
+    }
+    return failed;
+}
+
+}  // namespace wide_kernel
 
 VectorUnit ProcessorVectorUnit() noexcept {
     static const VectorUnit unit = [] {
@@ -86,13 +158,16 @@ bool WideLanesServe(const StepSetup& s) noexcept {
     return workable;
 }
 
+// The one place an instruction set is chosen.
 WideBatch IntegrateWideLanes(const StepSetup& s, WideLanes& lanes, int registers, gfx::Point* out,
                              int count, VectorUnit unit) noexcept {
     if (unit == VectorUnit::None) {
         unit = ProcessorVectorUnit();
     }
-    return unit == VectorUnit::Avx512 ? avx512::IntegrateRegisters(s, lanes, registers, out, count)
-                                      : avx2::IntegrateRegisters(s, lanes, registers, out, count);
+    const wide_kernel::WideInputs in = InputsOf(s, lanes, registers);
+    return unit == VectorUnit::Avx512
+               ? wide_kernel::IntegrateAvx512(in, lanes, registers, out, count)
+               : wide_kernel::IntegrateAvx2(in, lanes, registers, out, count);
 }
 
 #else

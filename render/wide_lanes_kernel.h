@@ -1,36 +1,57 @@
-// The vector step of wide_lanes.cpp, written once and compiled there for each instruction set
-// it runs on: that file includes this one inside a namespace of its own for each, with
-// QUIVVEL_WIDE_TARGET naming the instruction set. The code is the same; AVX-512's 32 vector
-// registers hold the whole step where AVX2's 16 must spill.
+// The vector step of wide_lanes.h, written once and compiled by one source for each
+// instruction set it runs on (wide_lanes_avx2.cpp, wide_lanes_avx512.cpp), each with its own
+// flags. The code is the same; AVX-512's 32 vector registers hold the whole step where AVX2's
+// 16 must spill.
 //
-// Needs, from the including file: Placement, step_arithmetic, Workable(double), kRoundingBound,
-// kLeast, kMost, kPixelMost, kIntegerBias, WideLanes, WideBatch, kWideRegisterLanes.
+// Everything here has internal linkage, a copy for each of those sources, and calls no inline
+// function of another header: compiled for a wider instruction set, such a function's
+// out-of-line copy could be the one the linker keeps for every caller, on processors without
+// that set. The step's numbers come worked out (WideInputs), and the x87 step of an unsettled
+// lane is a call into code compiled for every processor (RedoUnsettled).
+//
+// The sources are compiled with -ffp-contract=off: the error-free sums below are exact only if
+// every addition and multiplication is rounded on its own, never fused by the compiler.
+#pragma once
 
-#define QUIVVEL_WIDE __attribute__((target(QUIVVEL_WIDE_TARGET)))
-#define QUIVVEL_WIDE_INLINE __attribute__((target(QUIVVEL_WIDE_TARGET), always_inline)) inline
+#if !defined(__AVX2__) || !defined(__FMA__)
+#error "the vector step is compiled with AVX2 and FMA at least"
+#endif
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "gfx/canvas.h"
+#include "render/wide_lanes.h"
+#include "render/wide_lanes_entry.h"
+
+namespace render::wide_kernel {
+namespace {
+
+using step_arithmetic::Placement;
 
 using V = __m256d;
 using I = __m256i;
 
-QUIVVEL_WIDE_INLINE V Splat(double d) {
+[[gnu::always_inline]] inline V Splat(double d) {
     return _mm256_set1_pd(d);
 }
-QUIVVEL_WIDE_INLINE I SplatInteger(std::int64_t i) {
+[[gnu::always_inline]] inline I SplatInteger(std::int64_t i) {
     return _mm256_set1_epi64x(i);
 }
-QUIVVEL_WIDE_INLINE V Add(V a, V b) {
+[[gnu::always_inline]] inline V Add(V a, V b) {
     return _mm256_add_pd(a, b);
 }
-QUIVVEL_WIDE_INLINE V Sub(V a, V b) {
+[[gnu::always_inline]] inline V Sub(V a, V b) {
     return _mm256_sub_pd(a, b);
 }
-QUIVVEL_WIDE_INLINE V Mul(V a, V b) {
+[[gnu::always_inline]] inline V Mul(V a, V b) {
     return _mm256_mul_pd(a, b);
 }
-QUIVVEL_WIDE_INLINE V Abs(V v) {
+[[gnu::always_inline]] inline V Abs(V v) {
     return _mm256_andnot_pd(Splat(-0.0), v);
 }
-QUIVVEL_WIDE_INLINE V And(V a, V b) {
+[[gnu::always_inline]] inline V And(V a, V b) {
     return _mm256_and_pd(a, b);
 }
 // A value as the unevaluated sum of a double and a remainder below half its last place.
@@ -40,20 +61,20 @@ struct Pair {
 };
 
 // a + b and a − b exactly (Knuth's two-sum).
-QUIVVEL_WIDE_INLINE Pair TwoSum(V a, V b) {
+[[gnu::always_inline]] inline Pair TwoSum(V a, V b) {
     const V s = Add(a, b);
     const V bPart = Sub(s, a);
     const V aPart = Sub(s, bPart);
     return {s, Add(Sub(a, aPart), Sub(b, bPart))};
 }
-QUIVVEL_WIDE_INLINE Pair TwoDiff(V a, V b) {
+[[gnu::always_inline]] inline Pair TwoDiff(V a, V b) {
     const V s = Sub(a, b);
     const V bPart = Sub(s, a);
     const V aPart = Sub(s, bPart);
     return {s, Sub(Sub(a, aPart), Add(b, bPart))};
 }
 // a × b exactly: the rounded product and, by a fused multiply-add, its rounding error.
-QUIVVEL_WIDE_INLINE Pair TwoProduct(V a, V b) {
+[[gnu::always_inline]] inline Pair TwoProduct(V a, V b) {
     const V p = Mul(a, b);
     return {p, _mm256_fmsub_pd(a, b, p)};
 }
@@ -77,38 +98,24 @@ struct WideConstants {
     V rowLo[6];
 };
 
-template <Placement ThePlacement>
-QUIVVEL_WIDE WideConstants WideConstantsOf(const StepSetup& s, const step_arithmetic::StepConstants& k) {
-    const double tsaHi = static_cast<double>(k.tsa);
-    const double tsaLo = static_cast<double>(k.tsa - step_arithmetic::Extended{tsaHi});
-    const std::int64_t across =
-        std::int64_t{ThePlacement == Placement::ZY ? 0 : s.halfWidth} + s.offsetLeft;
-    const std::int64_t down =
-        std::int64_t{ThePlacement == Placement::XZ ? 0 : s.halfHeight} + s.offsetTop;
-    const std::int64_t biasBits = std::bit_cast<std::int64_t>(kIntegerBias);
-    const double scale = k.scale < 0 ? -k.scale : k.scale;
-    // A settled coordinate is workable and gives a pixel product below 2^51.
-    const double pixelValueMost = scale == 0 ? kMost : kPixelMost / scale * (1 - 0x1p-20);
-    const double valueMost = pixelValueMost < kMost ? pixelValueMost : kMost;
-    WideConstants wide{Splat(k.ts),
-                       Splat(tsaHi),
-                       Splat(tsaLo),
-                       Splat(k.b),
-                       Splat(k.c),
-                       Splat(k.scale),
-                       Splat(2.01 * k.ts),
-                       Splat(1.01 * k.ts),
-                       Splat(kLeast * 0x1p-53),
-                       Splat(valueMost * 0x1p-54),
-                       SplatInteger(biasBits - across),
-                       SplatInteger(biasBits - down),
+[[gnu::always_inline]] inline WideConstants WideConstantsOf(const WideInputs& in) {
+    WideConstants wide{Splat(in.ts),
+                       Splat(in.tsaHi),
+                       Splat(in.tsaLo),
+                       Splat(in.b),
+                       Splat(in.c),
+                       Splat(in.scale),
+                       Splat(in.ts201),
+                       Splat(in.ts101),
+                       Splat(in.leastHalfSpacing),
+                       Splat(in.mostHalfSpacing),
+                       SplatInteger(in.acrossBias),
+                       SplatInteger(in.downBias),
                        {},
                        {}};
     for (int i = 0; i < 6; ++i) {
-        const step_arithmetic::Extended row = s.viewRows ? (*s.viewRows)[i] : 0;
-        const double hi = static_cast<double>(row);
-        wide.rowHi[i] = Splat(hi);
-        wide.rowLo[i] = Splat(static_cast<double>(row - step_arithmetic::Extended{hi}));
+        wide.rowHi[i] = Splat(in.rowHi[i]);
+        wide.rowLo[i] = Splat(in.rowLo[i]);
     }
     return wide;
 }
@@ -124,7 +131,7 @@ QUIVVEL_WIDE WideConstants WideConstantsOf(const StepSetup& s, const step_arithm
 // spacing 2^(e − 53) below valueMost × 2^-54 makes that less than valueMost; one of at least
 // 2^-253 makes |r| at least 2^-200. Every settled result is then a workable coordinate for the
 // next step, with a pixel product within 2^51.
-QUIVVEL_WIDE_INLINE V Settle(const WideConstants& k, V hi, V lo, V bound, V& rounded) {
+[[gnu::always_inline]] inline V Settle(const WideConstants& k, V hi, V lo, V bound, V& rounded) {
     const V r = Add(hi, lo);
     const V rest = Add(Sub(hi, r), lo);  // hi + lo − r, to a few units of its last place
     // The exponent of the double just below |r|, less 53: half the spacing there.
@@ -144,7 +151,7 @@ QUIVVEL_WIDE_INLINE V Settle(const WideConstants& k, V hi, V lo, V bound, V& rou
 // sees to) is not a whole number. No whole number then lies within the half spacing that
 // separates p from the exact product, so rounding that product to extended cannot reach one.
 // A whole p, rare but at special points, is left to the x87 step.
-QUIVVEL_WIDE_INLINE V TruncatedPixel(const WideConstants& k, V v, I bias, I& pixel) {
+[[gnu::always_inline]] inline V TruncatedPixel(const WideConstants& k, V v, I bias, I& pixel) {
     const V p = Mul(v, k.scale);
     const V whole = _mm256_round_pd(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const V settled = _mm256_cmp_pd(whole, p, _CMP_NEQ_OQ);
@@ -167,7 +174,8 @@ struct Quad {
 // as the x87 step groups it, settled as a stored coordinate is. Each product and the
 // difference carry their roundings in once and the two sums theirs, so the bound holds twice
 // each term beside the result.
-QUIVVEL_WIDE_INLINE V Turned(const WideConstants& k, int first, V x, V y, V z, V& turned) {
+[[gnu::always_inline]] inline V Turned(const WideConstants& k, int first, V x, V y, V z,
+                                       V& turned) {
     const Pair a = TwoProduct(k.rowHi[first], x);
     const Pair b = TwoProduct(k.rowHi[first + 1], y);
     const Pair lifted = TwoDiff(z, Splat(kViewCentreZ));
@@ -190,8 +198,8 @@ QUIVVEL_WIDE_INLINE V Turned(const WideConstants& k, int first, V x, V y, V z, V
 // 2^-64 of each intermediate value, weighted by how that value's error carries into the
 // result.
 template <Placement ThePlacement>
-QUIVVEL_WIDE_INLINE int StepRegister(const WideConstants& k, V x0, V y0, V z0, int forced, V& nx,
-                                     V& ny, V& nz, I& positions) {
+[[gnu::always_inline]] inline int StepRegister(const WideConstants& k, V x0, V y0, V z0, int forced,
+                                               V& nx, V& ny, V& nz, I& positions) {
     // x0 + tsa·(y0 − x0): the roundings of the difference and the product carry in through
     // the product, that of the sum through the result.
     const Pair d = TwoDiff(y0, x0);
@@ -248,75 +256,40 @@ QUIVVEL_WIDE_INLINE int StepRegister(const WideConstants& k, V x0, V y0, V z0, i
 // The lanes of one register that the vector did not settle, stepped again by the x87 step;
 // true when one of those steps fails. `forced` becomes the lanes whose new point is not
 // workable.
-template <Placement ThePlacement>
-QUIVVEL_WIDE bool RedoUnsettled(const StepSetup& s, const step_arithmetic::StepConstants& exact,
-                                const Quad& from, int settled, Quad& next, int& forced,
-                                gfx::Point* out, std::int64_t& redone) {
-    alignas(32) double ox[kWideRegisterLanes];
-    alignas(32) double oy[kWideRegisterLanes];
-    alignas(32) double oz[kWideRegisterLanes];
-    alignas(32) double nx[kWideRegisterLanes];
-    alignas(32) double ny[kWideRegisterLanes];
-    alignas(32) double nz[kWideRegisterLanes];
-    _mm256_store_pd(ox, from.x);
-    _mm256_store_pd(oy, from.y);
-    _mm256_store_pd(oz, from.z);
-    _mm256_store_pd(nx, next.x);
-    _mm256_store_pd(ny, next.y);
-    _mm256_store_pd(nz, next.z);
-    bool failed = false;
-    forced = 0;
-    for (int l = 0; l < kWideRegisterLanes; ++l) {
-        if ((settled >> l & 1) == 0) {
-            Point3 point;
-            failed = step_arithmetic::X87Step<ThePlacement>(s, exact, ox[l], oy[l], oz[l], point,
-                                                            out[l]) ||
-                     failed;
-            nx[l] = point.x;
-            ny[l] = point.y;
-            nz[l] = point.z;
-            ++redone;
-            if (!(Workable(nx[l]) && Workable(ny[l]) && Workable(nz[l]))) {
-                forced |= 1 << l;
-            }
-        }
-    }
-    next = {_mm256_load_pd(nx), _mm256_load_pd(ny), _mm256_load_pd(nz)};
+inline bool Redo(const WideInputs& in, const Quad& from, int settled, Quad& next, int& forced,
+                 gfx::Point* out, std::int64_t& redone) {
+    RegisterLanes old;
+    RegisterLanes fresh;
+    _mm256_store_pd(old.x, from.x);
+    _mm256_store_pd(old.y, from.y);
+    _mm256_store_pd(old.z, from.z);
+    _mm256_store_pd(fresh.x, next.x);
+    _mm256_store_pd(fresh.y, next.y);
+    _mm256_store_pd(fresh.z, next.z);
+    const bool failed = RedoUnsettled(in, old, settled, fresh, forced, out, redone);
+    next = {_mm256_load_pd(fresh.x), _mm256_load_pd(fresh.y), _mm256_load_pd(fresh.z)};
     return failed;
 }
 
-// The lanes from `first` on whose points are not workable.
-int Unworkable(const WideLanes& lanes, int first) {
-    int forced = 0;
-    for (int l = 0; l < kWideRegisterLanes; ++l) {
-        if (!(Workable(lanes.x[first + l]) && Workable(lanes.y[first + l]) &&
-              Workable(lanes.z[first + l]))) {
-            forced |= 1 << l;
-        }
-    }
-    return forced;
-}
-
-QUIVVEL_WIDE_INLINE void StorePositions(gfx::Point* out, I positions) {
+[[gnu::always_inline]] inline void StorePositions(gfx::Point* out, I positions) {
     _mm256_storeu_si256(reinterpret_cast<I*>(out), positions);
 }
 
 // Registers (1 or 2) of four lanes each.
 template <Placement ThePlacement, int Registers>
-QUIVVEL_WIDE WideBatch Integrate(const StepSetup& s, WideLanes& lanes, gfx::Point* out, int count) {
+WideBatch Integrate(const WideInputs& in, WideLanes& lanes, gfx::Point* out, int count) {
     static_assert(Registers == 1 || Registers == 2);
     constexpr int kLanes = Registers * kWideRegisterLanes;
     constexpr int kSecond = kWideRegisterLanes;
-    const step_arithmetic::StepConstants exact = step_arithmetic::ConstantsOf(s);
-    const WideConstants k = WideConstantsOf<ThePlacement>(s, exact);
+    const WideConstants k = WideConstantsOf(in);
     V x1 = _mm256_load_pd(lanes.x);
     V y1 = _mm256_load_pd(lanes.y);
     V z1 = _mm256_load_pd(lanes.z);
-    int forced1 = Unworkable(lanes, 0);
+    int forced1 = in.forced[0];
     V x2 = Registers == 2 ? _mm256_load_pd(lanes.x + kSecond) : x1;
     V y2 = Registers == 2 ? _mm256_load_pd(lanes.y + kSecond) : y1;
     V z2 = Registers == 2 ? _mm256_load_pd(lanes.z + kSecond) : z1;
-    int forced2 = Registers == 2 ? Unworkable(lanes, kSecond) : 0;
+    int forced2 = Registers == 2 ? in.forced[1] : 0;
     WideBatch batch;
     int step = 0;
     for (; step < count; ++step) {
@@ -339,14 +312,13 @@ QUIVVEL_WIDE WideBatch Integrate(const StepSetup& s, WideLanes& lanes, gfx::Poin
         if ((settled1 & settled2) != kAllLanes) [[unlikely]] {
             bool failed = false;
             if (settled1 != kAllLanes) {
-                failed = RedoUnsettled<ThePlacement>(s, exact, {x1, y1, z1}, settled1, next1,
-                                                     forced1, positions, batch.laneSteps);
+                failed =
+                    Redo(in, {x1, y1, z1}, settled1, next1, forced1, positions, batch.laneSteps);
             }
             if (settled2 != kAllLanes) {
-                failed =
-                    RedoUnsettled<ThePlacement>(s, exact, {x2, y2, z2}, settled2, next2, forced2,
-                                                positions + kSecond, batch.laneSteps) ||
-                    failed;
+                failed = Redo(in, {x2, y2, z2}, settled2, next2, forced2, positions + kSecond,
+                              batch.laneSteps) ||
+                         failed;
             }
             if (failed) {
                 break;
@@ -374,26 +346,27 @@ QUIVVEL_WIDE WideBatch Integrate(const StepSetup& s, WideLanes& lanes, gfx::Poin
 }
 
 template <int Registers>
-WideBatch IntegratePlaced(const StepSetup& s, WideLanes& lanes, gfx::Point* out, int count) {
-    switch (step_arithmetic::PlacementOf(s)) {
+WideBatch IntegratePlaced(const WideInputs& in, WideLanes& lanes, gfx::Point* out, int count) {
+    switch (in.placement) {
         case Placement::ZY:
-            return Integrate<Placement::ZY, Registers>(s, lanes, out, count);
+            return Integrate<Placement::ZY, Registers>(in, lanes, out, count);
         case Placement::XZ:
-            return Integrate<Placement::XZ, Registers>(s, lanes, out, count);
+            return Integrate<Placement::XZ, Registers>(in, lanes, out, count);
         case Placement::Turned:
-            return Integrate<Placement::Turned, Registers>(s, lanes, out, count);
+            return Integrate<Placement::Turned, Registers>(in, lanes, out, count);
         case Placement::XY:
         case Placement::None:
             break;
     }
-    return Integrate<Placement::XY, Registers>(s, lanes, out, count);
+    return Integrate<Placement::XY, Registers>(in, lanes, out, count);
 }
 
-inline WideBatch IntegrateRegisters(const StepSetup& s, WideLanes& lanes, int registers,
+// The entry of each instruction set's source.
+inline WideBatch IntegrateRegisters(const WideInputs& in, WideLanes& lanes, int registers,
                                     gfx::Point* out, int count) {
-    return registers >= 2 ? IntegratePlaced<2>(s, lanes, out, count)
-                          : IntegratePlaced<1>(s, lanes, out, count);
+    return registers >= 2 ? IntegratePlaced<2>(in, lanes, out, count)
+                          : IntegratePlaced<1>(in, lanes, out, count);
 }
 
-#undef QUIVVEL_WIDE
-#undef QUIVVEL_WIDE_INLINE
+}  // namespace
+}  // namespace render::wide_kernel
