@@ -7,7 +7,7 @@
 
 #include "cli/options.h"
 #include "cli/run.h"
-#include "render/render.h"
+#include "render/engine/render.h"
 
 namespace cli {
 

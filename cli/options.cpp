@@ -8,8 +8,8 @@
 #include "cli/look_text.h"
 #include "cli/output.h"
 #include "cli/recorded_settings.h"
-#include "render/render.h"
-#include "render/trajectory_bundle.h"
+#include "render/engine/render.h"
+#include "render/engine/trajectory_bundle.h"
 #include "rtl/exceptions.h"
 
 namespace cli {

@@ -8,7 +8,7 @@
 
 #include "cli/animation_options.h"
 #include "cli/settings.h"
-#include "render/png_writer.h"
+#include "render/pictures/png_text.h"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/settings.h"
-#include "render/png_writer.h"
+#include "render/pictures/png_text.h"
 
 namespace cli {
 

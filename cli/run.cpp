@@ -11,7 +11,7 @@
 #include "cli/progress.h"
 #include "cli/recorded_settings.h"
 #include "cli/streamed_files.h"
-#include "render/render.h"
+#include "render/engine/render.h"
 #include "rtl/exceptions.h"
 
 namespace cli {

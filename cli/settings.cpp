@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "cli/look_text.h"
-#include "render/gradient.h"
+#include "render/look/gradient.h"
 #include "rtl/conversions.h"
 
 namespace cli {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "cli/look_text.h"
-#include "render/shortest_double.h"
+#include "render/pictures/shortest_double.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 

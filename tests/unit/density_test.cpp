@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "render/position_sinks.h"
-#include "render/render.h"
-#include "render/trajectory.h"
-#include "render/trajectory_bundle.h"
-#include "render/view.h"
+#include "render/engine/position_sinks.h"
+#include "render/engine/render.h"
+#include "render/engine/trajectory.h"
+#include "render/engine/trajectory_bundle.h"
+#include "render/engine/view.h"
+#include "single_step.h"
 
 namespace {
 

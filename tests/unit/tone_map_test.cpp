@@ -1,4 +1,4 @@
-#include "render/tone_map.h"
+#include "render/look/tone_map.h"
 
 #include <gtest/gtest.h>
 

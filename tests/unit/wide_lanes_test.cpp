@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "render/params.h"
-#include "render/step_arithmetic.h"
-#include "render/trajectory.h"
-#include "render/trajectory_bundle.h"
-#include "render/view.h"
-#include "render/wide_lanes.h"
+#include "render/engine/params.h"
+#include "render/engine/step_arithmetic.h"
+#include "render/engine/trajectory.h"
+#include "render/engine/trajectory_bundle.h"
+#include "render/engine/view.h"
+#include "render/engine/wide_lanes.h"
 
 namespace {
 
