@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "render/pictures/shortest_double.h"
-#include "rtl/exceptions.h"
 
 namespace render {
 

@@ -6,13 +6,11 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include "render/pictures/npy_writer.h"
 #include "render/pictures/shortest_double.h"
-#include "rtl/exceptions.h"
 
 namespace render {
 
