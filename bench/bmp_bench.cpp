@@ -8,8 +8,8 @@
 #include <string>
 
 #include "gfx/bitmap.h"
-#include "render/bmp_writer.h"
-#include "render/file_output.h"
+#include "render/pictures/bmp_writer.h"
+#include "render/pictures/file_output.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "render/mesh_writer.h"
-#include "render/points_writer.h"
-#include "render/render.h"
-#include "render/svg_writer.h"
+#include "render/engine/render.h"
+#include "render/exports/mesh_writer.h"
+#include "render/exports/points_writer.h"
+#include "render/pictures/svg_writer.h"
 
 namespace {
 

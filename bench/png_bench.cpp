@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <thread>
 
-#include "render/bmp_writer.h"
-#include "render/png_writer.h"
-#include "render/render.h"
+#include "render/engine/render.h"
+#include "render/pictures/bmp_writer.h"
+#include "render/pictures/png_writer.h"
 
 namespace {
 

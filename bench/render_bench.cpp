@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/position_sinks.h"
-#include "render/render.h"
-#include "render/trajectory.h"
-#include "render/trajectory_bundle.h"
-#include "render/wide_lanes.h"
+#include "render/engine/position_sinks.h"
+#include "render/engine/render.h"
+#include "render/engine/trajectory.h"
+#include "render/engine/trajectory_bundle.h"
+#include "render/engine/wide_lanes.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "render/histogram_equaliser.h"
-#include "render/render.h"
-#include "render/tone_map.h"
+#include "render/engine/render.h"
+#include "render/look/histogram_equaliser.h"
+#include "render/look/tone_map.h"
 
 namespace {
 

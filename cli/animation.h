@@ -7,7 +7,7 @@
 
 #include "cli/parsing/options.h"
 #include "cli/run.h"
-#include "render/render.h"
+#include "render/engine/render.h"
 
 namespace cli {
 

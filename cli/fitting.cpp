@@ -2,7 +2,7 @@
 
 #include "cli/settings/field_reading.h"
 #include "cli/settings/sweep.h"
-#include "render/framing.h"
+#include "render/engine/framing.h"
 
 namespace cli {
 

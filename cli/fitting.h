@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/settings/run_options.h"
-#include "render/render.h"
+#include "render/engine/render.h"
 
 namespace cli {
 

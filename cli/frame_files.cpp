@@ -2,8 +2,8 @@
 
 #include "cli/frame_names.h"
 #include "cli/outputs/output.h"
-#include "render/file_output.h"
-#include "render/npy_writer.h"
+#include "render/pictures/file_output.h"
+#include "render/pictures/npy_writer.h"
 
 namespace cli {
 

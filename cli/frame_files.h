@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/parsing/options.h"
-#include "render/png_writer.h"
-#include "render/render.h"
+#include "render/engine/render.h"
+#include "render/pictures/png_writer.h"
 
 namespace cli {
 

@@ -12,7 +12,7 @@
 #include "cli/progress.h"
 #include "cli/settings/field_reading.h"
 #include "cli/settings/recorded_settings.h"
-#include "render/render.h"
+#include "render/engine/render.h"
 #include "rtl/exceptions.h"
 
 namespace cli {

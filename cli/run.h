@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/parsing/options.h"
-#include "render/byte_sink.h"
-#include "render/render.h"
+#include "render/engine/render.h"
+#include "render/pictures/byte_sink.h"
 
 namespace cli {
 

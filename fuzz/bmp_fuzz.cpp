@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
-#include "render/bmp_writer.h"
+#include "render/pictures/bmp_writer.h"
 #include "rtl/exceptions.h"
 
 namespace {

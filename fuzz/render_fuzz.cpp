@@ -16,12 +16,12 @@
 #include "bitmap_checks.h"
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
-#include "render/params.h"
-#include "render/read_inputs.h"
-#include "render/render.h"
-#include "render/trajectory.h"
+#include "render/engine/params.h"
+#include "render/engine/read_inputs.h"
+#include "render/engine/render.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
+#include "single_step.h"
 
 namespace {
 

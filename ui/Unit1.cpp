@@ -10,8 +10,8 @@
 
 #include "forms/application.h"
 #include "forms/handlers.h"
-#include "render/render.h"
-#include "render/save_image.h"
+#include "render/engine/render.h"
+#include "render/pictures/save_image.h"
 #include "resources/program_resources.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"

@@ -16,8 +16,8 @@
 #include "forms/save_dialog.h"
 #include "forms/shape.h"
 #include "forms/spin_edit.h"
-#include "render/params.h"
-#include "render/read_inputs.h"
+#include "render/engine/params.h"
+#include "render/engine/read_inputs.h"
 
 class TfrmMain : public forms::Form {
     Q_OBJECT

@@ -3,10 +3,10 @@
 #include <limits>
 #include <utility>
 
-#include "render/bmp_writer.h"
-#include "render/file_output.h"
-#include "render/npy_writer.h"
-#include "render/png_writer.h"
+#include "render/pictures/bmp_writer.h"
+#include "render/pictures/file_output.h"
+#include "render/pictures/npy_writer.h"
+#include "render/pictures/png_writer.h"
 #include "rtl/file_descriptor.h"
 
 namespace cli {

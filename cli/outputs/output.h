@@ -11,11 +11,11 @@
 
 #include "cli/settings/value_text.h"
 #include "gfx/bitmap.h"
-#include "render/byte_sink.h"
-#include "render/deep_image.h"
-#include "render/density_counts.h"
-#include "render/png_writer.h"
-#include "render/render.h"
+#include "render/engine/render.h"
+#include "render/look/deep_image.h"
+#include "render/look/density_counts.h"
+#include "render/pictures/byte_sink.h"
+#include "render/pictures/png_writer.h"
 
 namespace cli {
 

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <cstdint>
 
-#include "render/png_reader.h"
-#include "render/svg_writer.h"
+#include "render/pictures/png_reader.h"
+#include "render/pictures/svg_reader.h"
 #include "rtl/exceptions.h"
 #include "rtl/file_descriptor.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "render/png_writer.h"
+#include "render/pictures/png_writer.h"
 
 namespace cli {
 

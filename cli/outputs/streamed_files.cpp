@@ -5,9 +5,9 @@
 
 #include "cli/outputs/output.h"
 #include "cli/settings/value_text.h"
-#include "render/mesh_writer.h"
-#include "render/points_writer.h"
-#include "render/svg_writer.h"
+#include "render/exports/mesh_writer.h"
+#include "render/exports/points_writer.h"
+#include "render/pictures/svg_writer.h"
 #include "rtl/exceptions.h"
 
 namespace cli {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "cli/settings/run_options.h"
-#include "render/byte_sink.h"
-#include "render/file_output.h"
-#include "render/png_writer.h"
-#include "render/render.h"
-#include "render/step_batch.h"
+#include "render/engine/render.h"
+#include "render/engine/step_batch.h"
+#include "render/pictures/byte_sink.h"
+#include "render/pictures/file_output.h"
+#include "render/pictures/png_writer.h"
 
 namespace cli {
 

@@ -12,8 +12,8 @@
 #include "cli/settings/look_text.h"
 #include "cli/settings/option_table.h"
 #include "cli/settings/recorded_settings.h"
-#include "render/render.h"
-#include "render/trajectory_bundle.h"
+#include "render/engine/render.h"
+#include "render/engine/trajectory_bundle.h"
 #include "rtl/exceptions.h"
 
 namespace cli {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "render/read_inputs.h"
+#include "render/engine/read_inputs.h"
 
 namespace cli {
 

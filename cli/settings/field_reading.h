@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/settings/settings.h"
-#include "render/render.h"
+#include "render/engine/render.h"
 
 namespace cli {
 

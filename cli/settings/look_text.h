@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "render/tone_map.h"
-#include "render/view.h"
+#include "render/engine/view.h"
+#include "render/look/tone_map.h"
 
 namespace cli {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/settings/look_text.h"
-#include "render/framing.h"
-#include "render/gradient.h"
-#include "render/render.h"
+#include "render/engine/framing.h"
+#include "render/engine/render.h"
+#include "render/look/gradient.h"
 
 namespace cli {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/settings/option_table.h"
-#include "render/gradient.h"
+#include "render/look/gradient.h"
 #include "rtl/conversions.h"
 
 namespace cli {

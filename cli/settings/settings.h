@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "cli/settings/value_text.h"
-#include "render/read_inputs.h"
-#include "render/tone_map.h"
-#include "render/view.h"
+#include "render/engine/read_inputs.h"
+#include "render/engine/view.h"
+#include "render/look/tone_map.h"
 
 namespace cli {
 

@@ -11,7 +11,7 @@
 
 #include "cli/settings/look_text.h"
 #include "cli/settings/option_table.h"
-#include "render/shortest_double.h"
+#include "render/pictures/shortest_double.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "render/render.h"
+#include "render/engine/render.h"
 
 namespace pictures {
 

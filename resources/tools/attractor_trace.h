@@ -7,7 +7,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/colour.h"
-#include "render/render.h"
+#include "render/engine/render.h"
 
 namespace pictures {
 

@@ -13,7 +13,7 @@
 #include "jpeg/jpeg_encode.h"
 #include "pictures.h"
 #include "qtgfx/qimage_bitmap.h"
-#include "render/bmp_writer.h"
+#include "render/pictures/bmp_writer.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "gfx/bitmap.h"
-#include "render/bmp_writer.h"
-#include "render/file_output.h"
-#include "render/read_inputs.h"
-#include "render/render.h"
+#include "render/engine/read_inputs.h"
+#include "render/engine/render.h"
+#include "render/pictures/bmp_writer.h"
+#include "render/pictures/file_output.h"
 #include "rtl/conversions.h"
 
 namespace {

@@ -16,9 +16,9 @@
 
 #include "bitmap_checks.h"
 #include "program_fixture.h"
-#include "render/bmp_writer.h"
-#include "render/read_inputs.h"
-#include "render/render.h"
+#include "render/engine/read_inputs.h"
+#include "render/engine/render.h"
+#include "render/pictures/bmp_writer.h"
 #include "rtl/conversions.h"
 #include "windows_render.h"
 

@@ -11,9 +11,9 @@
 #include "bitmap_checks.h"
 #include "forms/spin_edit.h"
 #include "program_fixture.h"
-#include "render/bmp_writer.h"
-#include "render/read_inputs.h"
-#include "render/render.h"
+#include "render/engine/read_inputs.h"
+#include "render/engine/render.h"
+#include "render/pictures/bmp_writer.h"
 #include "windows_render.h"
 
 namespace {

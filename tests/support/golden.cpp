@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "render/png_reader.h"
-#include "render/png_writer.h"
+#include "render/pictures/png_reader.h"
+#include "render/pictures/png_writer.h"
 
 namespace test_support {
 

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "render/bmp_writer.h"
-#include "render/render.h"
+#include "render/engine/render.h"
+#include "render/pictures/bmp_writer.h"
 #include "rtl/exceptions.h"
 
 namespace test_support {

@@ -10,7 +10,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/colour.h"
-#include "render/read_inputs.h"
+#include "render/engine/read_inputs.h"
 
 namespace test_support {
 

@@ -16,7 +16,7 @@
 #include "cli/frame_names.h"
 #include "cli/frame_scheduler.h"
 #include "cli/settings/sweep.h"
-#include "render/shortest_double.h"
+#include "render/pictures/shortest_double.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "render/render.h"
+#include "render/engine/render.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include "bitmap_checks.h"
 #include "image_assertions.h"
 #include "mpfr_reference.h"
-#include "render/read_inputs.h"
-#include "render/trajectory.h"
+#include "render/engine/read_inputs.h"
 #include "rtl/exceptions.h"
+#include "single_step.h"
 
 namespace {
 

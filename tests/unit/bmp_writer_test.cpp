@@ -1,4 +1,4 @@
-#include "render/bmp_writer.h"
+#include "render/pictures/bmp_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "render/position_sinks.h"
-#include "render/render.h"
-#include "render/trajectory.h"
-#include "render/trajectory_bundle.h"
-#include "render/view.h"
+#include "render/engine/position_sinks.h"
+#include "render/engine/render.h"
+#include "render/engine/trajectory.h"
+#include "render/engine/trajectory_bundle.h"
+#include "render/engine/view.h"
+#include "single_step.h"
 
 namespace {
 
@@ -354,6 +355,37 @@ TEST(SeveralTrajectories, BothLockstepArithmeticsCountEachTrajectoryAsAlone) {
         EXPECT_EQ(counts.counts, sum) << (x87 ? "x87" : "fastest");
         EXPECT_EQ(stepsRun, 40'003);
         EXPECT_EQ(stepsDone.load(), 40'003);
+    }
+}
+
+TEST(SeveralTrajectories, AnyOtherPlaneCountsNothingHoweverManyTrajectories) {
+    // The plane "any other" places no point: one trajectory counted nothing while the lockstep
+    // of several placed its points on the x-y plane.
+    render::RenderRequest request = RequestOf({"any other", Plane::None, std::nullopt, 10.0, 0, 0},
+                                              DrawType::Density, 30'000, 160, 120);
+    const std::vector<std::uint32_t> none(160 * 120);
+    for (const std::int32_t trajectories : {1, 2, 8}) {
+        request.trajectories = trajectories;
+        const render::RenderResult result = render::Render(request);
+        EXPECT_EQ(result.status, render::RenderResult::Status::Completed) << trajectories;
+        EXPECT_EQ(result.counts.counts, none) << trajectories << " trajectories";
+        EXPECT_EQ(result.stepsRun, 30'000) << trajectories;
+        EXPECT_EQ(result.stepsDrawn, 0) << trajectories;
+    }
+    // Each lockstep arithmetic on its own, the x87 one included.
+    const render::StepSetup setup = SetupOf(request);
+    for (const auto arithmetic :
+         {render::LockstepArithmetic::Fastest, render::LockstepArithmetic::X87}) {
+        render::DensityCounts counts(160, 120);
+        render::DensityCounter counter(counts, 1);
+        std::atomic<std::int64_t> stepsDone{0};
+        const std::atomic<bool> stop{false};
+        const render::BundleOutcome outcome =
+            render::RunBundle(setup, 8, 1, 8, counter, stepsDone, stop, arithmetic);
+        const bool x87 = arithmetic == render::LockstepArithmetic::X87;
+        EXPECT_EQ(counts.counts, none) << (x87 ? "x87" : "fastest");
+        EXPECT_EQ(outcome.stepsRun, 30'000) << (x87 ? "x87" : "fastest");
+        EXPECT_EQ(outcome.stepsDrawn, 0) << (x87 ? "x87" : "fastest");
     }
 }
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "gfx/canvas.h"
-#include "render/params.h"
-#include "render/render.h"
-#include "render/step_batch.h"
+#include "render/engine/params.h"
+#include "render/engine/render.h"
+#include "render/engine/step_batch.h"
 
 namespace export_test {
 

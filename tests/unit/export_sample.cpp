@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "render/file_output.h"
-#include "render/mesh_writer.h"
-#include "render/png_writer.h"
-#include "render/points_writer.h"
-#include "render/render.h"
-#include "render/svg_writer.h"
+#include "render/engine/render.h"
+#include "render/exports/mesh_writer.h"
+#include "render/exports/points_writer.h"
+#include "render/pictures/file_output.h"
+#include "render/pictures/png_writer.h"
+#include "render/pictures/svg_writer.h"
 
 namespace {
 

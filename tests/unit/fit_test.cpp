@@ -9,7 +9,7 @@
 #include "cli/fitting.h"
 #include "cli/parsing/options.h"
 #include "cli/settings/field_reading.h"
-#include "render/framing.h"
+#include "render/engine/framing.h"
 #include "rtl/conversions.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "golden.h"
 #include "line_oracle.h"
 #include "mpfr_reference.h"
-#include "render/read_inputs.h"
-#include "render/render.h"
+#include "render/engine/read_inputs.h"
+#include "render/engine/render.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/gradient.h"
+#include "render/look/gradient.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>

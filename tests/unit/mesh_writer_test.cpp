@@ -1,4 +1,4 @@
-#include "render/mesh_writer.h"
+#include "render/exports/mesh_writer.h"
 
 #include <gtest/gtest.h>
 

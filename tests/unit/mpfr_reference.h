@@ -5,7 +5,7 @@
 
 #include <mpfr.h>
 
-#include "render/params.h"
+#include "render/engine/params.h"
 
 namespace testing_support {
 

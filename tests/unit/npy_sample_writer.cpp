@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "render/npy_writer.h"
+#include "render/pictures/npy_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/npy_writer.h"
+#include "render/pictures/npy_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/points_writer.h"
+#include "render/exports/points_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "export_batches.h"
-#include "render/render.h"
+#include "render/engine/render.h"
 #include "rtl/exceptions.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "render/read_inputs.h"
+#include "render/engine/read_inputs.h"
 
 #include <gtest/gtest.h>
 

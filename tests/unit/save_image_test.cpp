@@ -1,4 +1,4 @@
-#include "render/save_image.h"
+#include "render/pictures/save_image.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "gfx/colour.h"
-#include "render/bmp_writer.h"
-#include "render/file_output.h"
+#include "render/pictures/bmp_writer.h"
+#include "render/pictures/file_output.h"
 #include "rtl/exceptions.h"
 #include "temp_folder.h"
 #include "windows_render.h"

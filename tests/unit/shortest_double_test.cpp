@@ -1,4 +1,4 @@
-#include "render/shortest_double.h"
+#include "render/pictures/shortest_double.h"
 
 #include <gtest/gtest.h>
 

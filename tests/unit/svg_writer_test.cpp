@@ -1,4 +1,4 @@
-#include "render/svg_writer.h"
+#include "render/pictures/svg_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "bitmap_checks.h"
 #include "export_batches.h"
 #include "gfx/bitmap.h"
+#include "render/pictures/svg_reader.h"
 #include "rtl/exceptions.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "render/tone_map.h"
-#include "render/histogram_equaliser.h"
+#include "render/look/tone_map.h"
+#include "render/look/histogram_equaliser.h"
 
 #include <gtest/gtest.h>
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "render/lane_step.h"
-#include "render/params.h"
-#include "render/trajectory.h"
-#include "render/trajectory_bundle.h"
-#include "render/view.h"
-#include "render/wide_lanes.h"
+#include "render/engine/params.h"
+#include "render/engine/step_arithmetic.h"
+#include "render/engine/trajectory.h"
+#include "render/engine/trajectory_bundle.h"
+#include "render/engine/view.h"
+#include "render/engine/wide_lanes.h"
 
 namespace {
 
@@ -55,19 +55,18 @@ render::StepSetup SetupOf(const WideCase& c) {
     return s;
 }
 
-bool Failing(const render::StepSetup& s, const render::lane_step::StepConstants& k, const Point3& p,
-             Point3& next, gfx::Point& position) {
-    using render::lane_step::StepLane;
+bool Failing(const render::StepSetup& s, const render::step_arithmetic::StepConstants& k,
+             const Point3& p, Point3& next, gfx::Point& position) {
+    using render::step_arithmetic::X87Step;
     switch (render::step_arithmetic::PlacementOf(s)) {
         case Placement::ZY:
-            return StepLane<Placement::ZY>(s, k, p.x, p.y, p.z, next.x, next.y, next.z, position);
+            return X87Step<Placement::ZY>(s, k, p.x, p.y, p.z, next, position);
         case Placement::XZ:
-            return StepLane<Placement::XZ>(s, k, p.x, p.y, p.z, next.x, next.y, next.z, position);
+            return X87Step<Placement::XZ>(s, k, p.x, p.y, p.z, next, position);
         case Placement::Turned:
-            return StepLane<Placement::Turned>(s, k, p.x, p.y, p.z, next.x, next.y, next.z,
-                                               position);
+            return X87Step<Placement::Turned>(s, k, p.x, p.y, p.z, next, position);
         default:
-            return StepLane<Placement::XY>(s, k, p.x, p.y, p.z, next.x, next.y, next.z, position);
+            return X87Step<Placement::XY>(s, k, p.x, p.y, p.z, next, position);
     }
 }
 
@@ -81,7 +80,7 @@ struct LockstepRun {
 // The x87 lockstep, step by step: it ends before the first step in which any lane fails.
 LockstepRun X87Lockstep(const WideCase& c) {
     const render::StepSetup s = SetupOf(c);
-    const render::lane_step::StepConstants k = render::lane_step::ConstantsOf(s);
+    const render::step_arithmetic::StepConstants k = render::step_arithmetic::ConstantsOf(s);
     LockstepRun run;
     run.points = c.starts;
     const std::size_t lanes = c.starts.size();

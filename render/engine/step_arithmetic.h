@@ -1,0 +1,158 @@
+// The x87 step, written once for every loop that runs it: the single trajectory's, the x87
+// lockstep of several and the vector step's fallback. The stored coordinates, the truncation
+// of each scaled coordinate, the failure tests and the placement of the point in the image.
+// Inline, for the hot loops.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "gfx/canvas.h"
+#include "render/engine/params.h"
+#include "render/engine/trajectory.h"
+#include "render/engine/view.h"
+
+namespace render::step_arithmetic {
+
+using Extended = long double;
+
+// A truncation into a signed 64-bit integer is an invalid operation from this magnitude on.
+constexpr Extended kTruncationLimit = 0x1p63L;
+
+// 32-bit sums wrap, as the pixel arithmetic always has.
+inline std::int32_t WrappingSum(std::int32_t a, std::int32_t b, std::int32_t c) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b) +
+                                     static_cast<std::uint32_t>(c));
+}
+
+inline bool Truncatable(Extended product) noexcept {
+    return std::fabs(product) < kTruncationLimit;  // false for NaN too
+}
+
+// Truncation toward zero into a signed 64-bit integer, giving INT64_MIN (the x87 "integer
+// indefinite") for anything out of range. SSE3's fisttp does this without touching the
+// rounding mode and, unlike a C++ cast, is defined for every operand.
+inline std::int64_t TruncateOrIndefinite(Extended value) noexcept {
+#if defined(__x86_64__) && defined(__SSE3__)
+    std::int64_t result;
+    asm("fisttpll %0" : "=m"(result) : "t"(value) : "st");
+    return result;
+#else
+    return Truncatable(value) ? static_cast<std::int64_t>(value)
+                              : std::numeric_limits<std::int64_t>::min();
+#endif
+}
+
+// The low 32 bits, read as a two's-complement value.
+inline std::int32_t Low32(std::int64_t wide) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
+}
+
+// A stored coordinate that overflowed: from finite operands only an infinity can come.
+inline bool IsInfinite(double d) noexcept {
+    return (std::bit_cast<std::uint64_t>(d) & 0x7FF0000000000000u) == 0x7FF0000000000000u;
+}
+
+// True when any flag is, evaluated without the branches of a short-circuit ||.
+template <class... Flags>
+constexpr bool AnyOf(Flags... flags) noexcept {
+    return (0u | ... | static_cast<unsigned>(flags)) != 0u;
+}
+
+// How a step's position is found: one of the axis planes, none, or the turned point of a view.
+enum class Placement { XY, ZY, XZ, None, Turned };
+
+inline Placement PlacementOf(const StepSetup& s) noexcept {
+    if (s.viewRows) {
+        return Placement::Turned;
+    }
+    switch (s.plane) {
+        case Plane::XY:
+            return Placement::XY;
+        case Plane::ZY:
+            return Placement::ZY;
+        case Plane::XZ:
+            return Placement::XZ;
+        case Plane::None:
+            break;
+    }
+    return Placement::None;
+}
+
+template <Placement ThePlacement>
+inline gfx::Point Project(const StepSetup& s, std::int64_t px, std::int64_t py,
+                          std::int64_t pz) noexcept {
+    if constexpr (ThePlacement == Placement::ZY) {
+        return {WrappingSum(0, Low32(pz), s.offsetLeft),
+                WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
+    } else if constexpr (ThePlacement == Placement::XZ) {
+        return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
+                WrappingSum(0, Low32(pz), s.offsetTop)};
+    } else {
+        return {WrappingSum(s.halfWidth, Low32(px), s.offsetLeft),
+                WrappingSum(s.halfHeight, Low32(py), s.offsetTop)};
+    }
+}
+
+// The constants of every step of a render. All but one are doubles, kept as doubles: the
+// x87 unit takes a double straight from memory as an operand, while an extended value needs
+// a slow load of its own at every use.
+struct StepConstants {
+    double ts = 0;
+    Extended tsa = 0;  // the time step times a, rounded to extended once
+    double b = 0;
+    double c = 0;
+    double scale = 0;
+};
+
+inline StepConstants ConstantsOf(const ParamBlock& params, double pixelScale) noexcept {
+    return {TimeStep, Extended{TimeStep} * Extended{params.a}, params.b, params.c, pixelScale};
+}
+
+inline StepConstants ConstantsOf(const StepSetup& s) noexcept {
+    return ConstantsOf(s.params, s.pixelScale);
+}
+
+// The point after (x0, y0, z0): each coordinate evaluated in extended precision in the
+// grouping of the equations and stored once to a double. An overflow shows as an infinity.
+inline Point3 StoredStep(const StepConstants& k, Extended x0, Extended y0, Extended z0) noexcept {
+    const Extended ts = k.ts;
+    const Extended b = k.b;
+    const Extended c = k.c;
+    return {static_cast<double>((k.tsa * (y0 - x0)) + x0),
+            static_cast<double>(((((b - z0) * x0) - y0) * ts) + y0),
+            static_cast<double>((((x0 * y0) - (c * z0)) * ts) + z0)};
+}
+
+// One step from (x0, y0, z0) to `next`, with the new point's place in the image: the plane's,
+// the view's turned x and y placed as the x-y plane places its point, or none at all
+// (`position` untouched). True when the step fails: a stored coordinate overflowed or a
+// truncation was invalid; every coordinate is truncated whichever the placement, as a view's
+// turned ones are too.
+template <Placement ThePlacement>
+inline bool X87Step(const StepSetup& s, const StepConstants& k, Extended x0, Extended y0,
+                    Extended z0, Point3& next, gfx::Point& position) noexcept {
+    constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
+    const Extended scale = k.scale;
+    next = StoredStep(k, x0, y0, z0);
+    const std::int64_t px = TruncateOrIndefinite(Extended{next.x} * scale);
+    const std::int64_t py = TruncateOrIndefinite(Extended{next.y} * scale);
+    const std::int64_t pz = TruncateOrIndefinite(Extended{next.z} * scale);
+    bool failed = AnyOf(IsInfinite(next.x), IsInfinite(next.y), IsInfinite(next.z),
+                        px == kIndefinite, py == kIndefinite, pz == kIndefinite);
+    if constexpr (ThePlacement == Placement::Turned) {
+        const std::array<double, 2> turned = TurnedPoint(next, *s.viewRows);
+        const std::int64_t tx = TruncateOrIndefinite(Extended{turned[0]} * scale);
+        const std::int64_t ty = TruncateOrIndefinite(Extended{turned[1]} * scale);
+        failed = failed || AnyOf(tx == kIndefinite, ty == kIndefinite);
+        position = Project<Placement::XY>(s, tx, ty, 0);
+    } else if constexpr (ThePlacement != Placement::None) {
+        position = Project<ThePlacement>(s, px, py, pz);
+    }
+    return failed;
+}
+
+}  // namespace render::step_arithmetic
