@@ -120,7 +120,7 @@ class AnimationRun {
         } else {
             try {
                 WriteFrameFiles(options_, number, result,
-                                RecordSettings(settings, Version(), finished.failure), stop);
+                                RecordSettings(settings, settings.version, finished.failure), stop);
             } catch (const rtl::Exception&) {
                 if (stop.load()) {
                     return finished;  // the write was stopped, not failed

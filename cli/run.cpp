@@ -65,7 +65,7 @@ int Write(const CliOptions& options, const render::RenderResult& result, const s
     }
     try {
         const std::vector<render::PngText> texts =
-            RecordSettings(options.settings, Version(), stopped);
+            RecordSettings(options.settings, options.settings.version, stopped);
         WriteImage(options.output, *OutputKindOf(options.output), result,
                    options.settings.depth == 16, texts, env.standardOutput, env.interrupted);
         if (!options.countsFile.empty()) {
@@ -127,8 +127,8 @@ int Render(const CliOptions& options, const CliEnvironment& env) {
     }
     int status = kExitSuccess;
     try {
-        const auto files =
-            StreamedFilesOf(options, request, RecordSettings(options.settings, Version(), ""));
+        const auto files = StreamedFilesOf(
+            options, request, RecordSettings(options.settings, options.settings.version, ""));
         request.observer = FeedingObserver(files);
         WithStreamedFiles(files, [&] { status = RenderAndWrite(options, request, env); });
     } catch (const Abandoned& abandoned) {

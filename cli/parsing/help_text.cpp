@@ -69,7 +69,7 @@ std::string_view Closing(OptionGroup group) {
 }  // namespace
 
 std::string_view Version() {
-    return QUIVVEL_VERSION;
+    return ProgramVersion();
 }
 
 std::string HelpText(const RenderSettings& s) {

@@ -57,6 +57,7 @@ render::RenderRequest ReadSettings(const RenderSettings& settings) {
         request.density.supersample = settings.supersample;
         request.density.look = ToneMappingOf(settings);
         request.density.deep = settings.depth == 16;
+        request.density.truncatePixels = !PlacesDensityByFloor(settings);
         request.trajectories = settings.trajectories;
     }
     return request;

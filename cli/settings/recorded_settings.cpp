@@ -23,6 +23,8 @@ void ApplyOne(const render::PngText& text, RenderSettings& settings) {
     const std::string_view name = key.substr(kKeyPrefix.size());
     if (IsSettingName(name)) {
         ApplySetting(settings, name, text.text);
+    } else if (name == "version") {
+        settings.version = text.text;
     } else if (name == "decimal-separator") {
         if (text.text.size() != 1) {
             throw SettingError("decimal-separator: '" + text.text + "' is not one character");

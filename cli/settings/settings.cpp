@@ -14,7 +14,16 @@ RenderSettings InitialSettings() {
     RenderSettings settings;
     settings.fields = render::CreationFieldTexts(values);
     settings.decimalSeparator = rtl::DecimalSeparator();
+    settings.version = std::string(ProgramVersion());
     return settings;
+}
+
+std::string_view ProgramVersion() {
+    return QUIVVEL_VERSION;
+}
+
+bool PlacesDensityByFloor(const RenderSettings& settings) {
+    return settings.version != kTruncatedDensityVersion;
 }
 
 std::span<const std::string_view> SettingNames() {

@@ -34,7 +34,19 @@ struct RenderSettings {
     std::int32_t supersample = 1;
     std::int32_t depth = 8;         // bits per channel of a density PNG
     std::int32_t trajectories = 1;  // a density picture's Count shared among these
+
+    // The version whose rules draw the picture, and which it records: this program's, or the
+    // one a picture read by --from recorded, so that it is drawn again as it was.
+    std::string version;
 };
+
+// This program's version.
+std::string_view ProgramVersion();
+
+// Density pictures are placed by floor from version 1.1.0 on; the pictures of 1.0.0 truncated,
+// as dots and lines still do.
+inline constexpr std::string_view kTruncatedDensityVersion = "1.0.0";
+bool PlacesDensityByFloor(const RenderSettings& settings);
 
 inline constexpr std::int32_t kTypeDensity = 2;
 

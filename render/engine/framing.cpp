@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "render/engine/read_inputs.h"
+#include "render/engine/step_arithmetic.h"
 #include "render/engine/trajectory.h"
 #include "render/engine/trajectory_bundle.h"
 #include "render/engine/view.h"
@@ -58,6 +59,8 @@ std::optional<RenderFailure> AddTrajectory(const Placer& place, const ParamBlock
                                            std::int32_t k, std::int32_t steps, std::int32_t drawn,
                                            Bounds& bounds, const KeepMeasuring& keepGoing,
                                            bool& stopped) {
+    // The render's own step; the pixel scale plays no part in the stored point.
+    const step_arithmetic::StepConstants constants = step_arithmetic::ConstantsOf(params, 1.0);
     Point3 p = TrajectoryStart(k);
     const std::int32_t end = static_cast<std::int32_t>(
         std::min<std::int64_t>(steps, std::int64_t{TransientSteps} + drawn));
@@ -66,13 +69,11 @@ std::optional<RenderFailure> AddTrajectory(const Placer& place, const ParamBlock
             stopped = true;
             return std::nullopt;
         }
-        try {
-            p = EulerStep(p, params);
-        } catch (const rtl::Exception& error) {
-            const bool overflow = dynamic_cast<const rtl::EOverflow*>(&error) != nullptr;
-            return RenderFailure{
-                overflow ? RenderFailure::Kind::Overflow : RenderFailure::Kind::InvalidOp,
-                error.Message(), i, 0};
+        p = step_arithmetic::StoredStep(constants, p.x, p.y, p.z);
+        if (step_arithmetic::IsInfinite(p.x) || step_arithmetic::IsInfinite(p.y) ||
+            step_arithmetic::IsInfinite(p.z)) {
+            return RenderFailure{RenderFailure::Kind::Overflow,
+                                 std::string(rtl::kFloatingPointOverflow), i, 0};
         }
         if (i >= TransientSteps) {
             const auto [u, v] = place(p);

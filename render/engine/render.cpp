@@ -36,6 +36,7 @@ StepSetup SetupOf(const RenderRequest& request, std::int32_t fineness = 1) {
     setup.offsetLeft = WrappingProduct(request.offsetLeft, fineness);
     setup.offsetTop = WrappingProduct(request.offsetTop, fineness);
     setup.plane = request.plane;
+    setup.floorPixels = request.type == DrawType::Density && !request.density.truncatePixels;
     if (request.view && !IsAxisView(*request.view)) {
         setup.viewRows = ViewRows(*request.view);
     } else if (request.view) {

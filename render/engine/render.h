@@ -54,6 +54,9 @@ struct DensitySettings {
     // False lets the 8-bit image be written over the counters (RenderResult::counts is then
     // empty): a large picture needs one buffer less.
     bool keepCounts = true;
+    // Pixels by truncation toward zero, as dots and lines are placed, rather than by floor:
+    // only to draw again a picture made before density pictures were placed by floor.
+    bool truncatePixels = false;
 };
 
 inline constexpr std::int32_t kMaxSupersample = 8;

@@ -46,6 +46,15 @@ inline std::int64_t TruncateOrIndefinite(Extended value) noexcept {
 #endif
 }
 
+// The floor of `product` from its truncation: one less where the truncation went up, as it does
+// for a negative product with a fraction. Unsigned, so that an indefinite truncation (whose step
+// has failed) wraps rather than overflows.
+inline std::int64_t FloorOfTruncated(std::int64_t truncated, Extended product) noexcept {
+    const bool wentUp = static_cast<Extended>(truncated) > product;
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(truncated) -
+                                     static_cast<std::uint64_t>(wentUp));
+}
+
 // The low 32 bits, read as a two's-complement value.
 inline std::int32_t Low32(std::int64_t wide) noexcept {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide)));
@@ -131,25 +140,40 @@ inline Point3 StoredStep(const StepConstants& k, Extended x0, Extended y0, Exten
 // the view's turned x and y placed as the x-y plane places its point, or none at all
 // (`position` untouched). True when the step fails: a stored coordinate overflowed or a
 // truncation was invalid; every coordinate is truncated whichever the placement, as a view's
-// turned ones are too.
+// turned ones are too. The failure is decided on the truncations; a setup that floors its
+// pixels then takes one from those that went up.
 template <Placement ThePlacement>
 inline bool X87Step(const StepSetup& s, const StepConstants& k, Extended x0, Extended y0,
                     Extended z0, Point3& next, gfx::Point& position) noexcept {
     constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
     const Extended scale = k.scale;
     next = StoredStep(k, x0, y0, z0);
-    const std::int64_t px = TruncateOrIndefinite(Extended{next.x} * scale);
-    const std::int64_t py = TruncateOrIndefinite(Extended{next.y} * scale);
-    const std::int64_t pz = TruncateOrIndefinite(Extended{next.z} * scale);
+    const Extended qx = Extended{next.x} * scale;
+    const Extended qy = Extended{next.y} * scale;
+    const Extended qz = Extended{next.z} * scale;
+    std::int64_t px = TruncateOrIndefinite(qx);
+    std::int64_t py = TruncateOrIndefinite(qy);
+    std::int64_t pz = TruncateOrIndefinite(qz);
     bool failed = AnyOf(IsInfinite(next.x), IsInfinite(next.y), IsInfinite(next.z),
                         px == kIndefinite, py == kIndefinite, pz == kIndefinite);
     if constexpr (ThePlacement == Placement::Turned) {
         const std::array<double, 2> turned = TurnedPoint(next, *s.viewRows);
-        const std::int64_t tx = TruncateOrIndefinite(Extended{turned[0]} * scale);
-        const std::int64_t ty = TruncateOrIndefinite(Extended{turned[1]} * scale);
+        const Extended qtx = Extended{turned[0]} * scale;
+        const Extended qty = Extended{turned[1]} * scale;
+        std::int64_t tx = TruncateOrIndefinite(qtx);
+        std::int64_t ty = TruncateOrIndefinite(qty);
         failed = failed || AnyOf(tx == kIndefinite, ty == kIndefinite);
+        if (s.floorPixels) {
+            tx = FloorOfTruncated(tx, qtx);
+            ty = FloorOfTruncated(ty, qty);
+        }
         position = Project<Placement::XY>(s, tx, ty, 0);
     } else if constexpr (ThePlacement != Placement::None) {
+        if (s.floorPixels) {
+            px = FloorOfTruncated(px, qx);
+            py = FloorOfTruncated(py, qy);
+            pz = FloorOfTruncated(pz, qz);
+        }
         position = Project<ThePlacement>(s, px, py, pz);
     }
     return failed;

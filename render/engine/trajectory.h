@@ -28,6 +28,10 @@ struct StepSetup {
     // When set, the point is turned by these rows (see view.h) and placed as the x-y plane
     // places its point; the plane is not used.
     std::optional<std::array<long double, 6>> viewRows;
+    // The pixel of a scaled coordinate: rounded down (floor) for density pictures, so that every
+    // pixel covers one unit and the row and column about the centre collect no more than their
+    // share; truncated toward zero, as the fields have always placed dots and lines, otherwise.
+    bool floorPixels = false;
 };
 
 // Where the drawn positions go. Positions are in the image's coordinates and may lie far

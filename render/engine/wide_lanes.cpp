@@ -53,6 +53,7 @@ wide_kernel::WideInputs InputsOf(const StepSetup& s, const WideLanes& lanes, int
     in.b = k.b;
     in.c = k.c;
     in.scale = k.scale;
+    in.floorPixels = s.floorPixels;
     in.ts201 = 2.01 * k.ts;
     in.ts101 = 1.01 * k.ts;
     // A settled coordinate is workable and gives a pixel product below 2^51.

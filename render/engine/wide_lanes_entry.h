@@ -42,7 +42,8 @@ struct WideInputs {
     double b = 0;
     double c = 0;
     double scale = 0;
-    double ts201 = 0;  // 2.01 × ts and 1.01 × ts, for the bounds
+    bool floorPixels = false;  // the pixels rounded down rather than truncated
+    double ts201 = 0;          // 2.01 × ts and 1.01 × ts, for the bounds
     double ts101 = 0;
     double leastHalfSpacing = 0;  // the range of a settled coordinate, as half spacings
     double mostHalfSpacing = 0;

@@ -93,6 +93,7 @@ struct WideConstants {
     V mostHalfSpacing;
     I acrossBias;  // kIntegerBias's bits less what the placement adds across
     I downBias;
+    bool floorPixels;
     // A view's rows, each extended value exactly rowHi + rowLo (zero without a view).
     V rowHi[6];
     V rowLo[6];
@@ -111,6 +112,7 @@ struct WideConstants {
                        Splat(in.mostHalfSpacing),
                        SplatInteger(in.acrossBias),
                        SplatInteger(in.downBias),
+                       in.floorPixels,
                        {},
                        {}};
     for (int i = 0; i < 6; ++i) {
@@ -146,14 +148,16 @@ struct WideConstants {
     return And(_mm256_cmp_pd(reach, halfSpacing, _CMP_LT_OQ), sized);
 }
 
-// The truncation of the extended product v × scale into an integer, plus what the placement
-// adds, in the lanes where it is certain: where the double product p (within 2^51, as Settle
-// sees to) is not a whole number. No whole number then lies within the half spacing that
-// separates p from the exact product, so rounding that product to extended cannot reach one.
-// A whole p, rare but at special points, is left to the x87 step.
+// The truncation (or for a density picture the floor) of the extended product v × scale into an
+// integer, plus what the placement adds, in the lanes where it is certain: where the double
+// product p (within 2^51, as Settle sees to) is not a whole number. No whole number then lies
+// within the half spacing that separates p from the exact product, so rounding that product to
+// extended cannot reach one, and both roundings of it are those of p. A whole p, rare but at
+// special points, is left to the x87 step.
 [[gnu::always_inline]] inline V TruncatedPixel(const WideConstants& k, V v, I bias, I& pixel) {
     const V p = Mul(v, k.scale);
-    const V whole = _mm256_round_pd(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const V whole = k.floorPixels ? _mm256_round_pd(p, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)
+                                  : _mm256_round_pd(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const V settled = _mm256_cmp_pd(whole, p, _CMP_NEQ_OQ);
     // Below 2^51, whole + 1.5 × 2^52 holds the integer in its low bits.
     pixel = _mm256_sub_epi64(_mm256_castpd_si256(Add(whole, Splat(kIntegerBias))), bias);

@@ -41,7 +41,7 @@ expect_refusal "--max-memory: the counters of a 1000000x1000000 image need 3.6 T
 expect_refusal "--max-memory: 'lots' is not a number of bytes (such as 4G, 512M or 65536)" \
     --max-memory lots -o x.png
 
-# --- the counts are the dots render's steps, pixel for pixel ---------------------------------
+# --- the counts are the dots render's steps, each placed by floor -----------------------------
 
 "$render" --count 200000 --size 320x240 --scale 0.4 -o dots.bmp || fail "dots render failed"
 "$render" --type density --count 200000 --size 320x240 --scale 0.4 --counts counts.npy \
@@ -58,7 +58,13 @@ raw = open("dots.bmp", "rb").read()
 offset = int.from_bytes(raw[10:14], "little")
 pixels = np.frombuffer(raw, dtype=np.uint8, offset=offset).reshape(240, 320, 4)[::-1, :, :3]
 lit = pixels.any(axis=2)
-assert (lit == (counts > 0)).all(), np.argwhere(lit != (counts > 0))[:5]
+# Dots truncate a scaled coordinate, density pictures round it down: the two agree where both
+# coordinates are at or above 0, right of the centre column and below the centre row.
+quadrant = (slice(121, 240), slice(161, 320))
+assert (lit[quadrant] == (counts[quadrant] > 0)).all(), np.argwhere(lit != (counts > 0))[:5]
+# Elsewhere each lit pixel of the dots has its density pixel at most one to the left and up.
+for y, x in np.argwhere(lit):
+    assert counts[max(y - 1, 0):y + 1, max(x - 1, 0):x + 1].any(), (y, x)
 PY
 
 # Anti-aliasing keeps the framing and every count.
@@ -109,6 +115,24 @@ assert (width, height, raw[24], raw[25]) == (200, 150, 16, 2), (width, height, r
 PY
 "$render" --from deep.png -o again.png || fail "--from of a density picture failed"
 cmp -s deep.png again.png || fail "--from did not reproduce the 16-bit density picture"
+
+# A density picture of version 1.0.0 placed its steps by truncation; --from draws it again by
+# that rule, byte for byte, while a new picture of the same settings is placed by floor.
+golden=$(cd "$(dirname "${BASH_SOURCE[0]}")/../golden" && pwd)
+"$render" --from "$golden/density-1.0.0.png" -o old.png || fail "--from a 1.0.0 picture failed"
+cmp -s "$golden/density-1.0.0.png" old.png || fail "--from did not draw the 1.0.0 picture again"
+"$python3" - "$render" "$golden/density-1.0.0.png" <<'PY' || fail "the placement rules differ"
+import subprocess, sys
+from PIL import Image
+render, old = sys.argv[1], sys.argv[2]
+info = Image.open(old).info
+args = [render, "--type", "density", "--count", info["Quivvel:count"], "--scale",
+        info["Quivvel:scale"], "--size", info["Quivvel:size"], "-o", "new.png"]
+subprocess.run(args, check=True)
+new = Image.open("new.png")
+assert new.info["Quivvel:version"] != "1.0.0", new.info["Quivvel:version"]
+assert new.tobytes() != Image.open(old).tobytes(), "floor placed the steps as truncation did"
+PY
 
 # The new numbers take "." whatever the locale; the fields keep the locale's separator.
 if locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then

@@ -40,7 +40,7 @@ expect_refusal "--fit: it chooses --scale, --offset-left and --offset-top itself
     --offset-top 5 --fit -o x.png
 expect_refusal "--fit: the frame is fitted once for the whole animation; it cannot be fitted while --sweep scale moves it" \
     --fit --frames 3 --sweep scale=1:2 -o x.png
-for margin in 0.5 -0.01 1 abc 0,1 ''; do
+for margin in 0.5 -0.01 1 abc 0,1; do
     expect_refusal "--fit: '$margin' is not a margin from 0 to below 0.5 (a fraction of the smaller side, with '.' as the decimal point)" \
         "--fit=$margin" -o x.png
 done

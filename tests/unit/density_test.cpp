@@ -2,6 +2,9 @@
 // anti-aliasing.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -50,8 +53,17 @@ render::RenderRequest RequestOf(const Framing& f, DrawType type, std::int32_t co
     return request;
 }
 
+// A density picture's pixel: floor(value × scale) with the product in extended precision, the
+// low 32 bits of the whole number; worked out with floorl, not with the engine's truncation.
+std::int32_t FlooredPixel(double value, double scale) {
+    const long double product = static_cast<long double>(value) * scale;
+    const auto whole = static_cast<std::int64_t>(std::floor(product));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
+}
+
 // Where a stored point lands, worked out step by step from the public pieces: the plane's
-// coordinates, or the turned x and y, each scaled and truncated, plus centre and offsets.
+// coordinates, or the turned x and y, each scaled and truncated (a density picture's rounded
+// down), plus centre and offsets.
 gfx::Point PlaceOf(const Point3& p, const render::RenderRequest& r) {
     double across = p.x;
     double down = p.y;
@@ -68,8 +80,12 @@ gfx::Point PlaceOf(const Point3& p, const render::RenderRequest& r) {
         down = p.z;
         top = 0;
     }
-    return {left + render::ScaledPixel(across, r.pixelScale) + r.offsetLeft,
-            top + render::ScaledPixel(down, r.pixelScale) + r.offsetTop};
+    const bool floored = r.type == DrawType::Density && !r.density.truncatePixels;
+    const auto pixel = [&](double value) {
+        return floored ? FlooredPixel(value, r.pixelScale)
+                       : render::ScaledPixel(value, r.pixelScale);
+    };
+    return {left + pixel(across) + r.offsetLeft, top + pixel(down) + r.offsetTop};
 }
 
 std::vector<std::uint32_t> SteppedCounts(const render::RenderRequest& r) {
@@ -107,10 +123,13 @@ TEST(DensityRender, CountsEveryDrawnStepOnItsPixelForEachPlaneAndView) {
     }
 }
 
-TEST(DensityRender, LitPixelsAreExactlyThoseOfTheDotsRender) {
+// Pictures made before density pictures were placed by floor are drawn again by truncation,
+// which lights exactly the pixels of the dots.
+TEST(DensityRender, TruncatedLitPixelsAreExactlyThoseOfTheDotsRender) {
     for (const Framing& f : kFramings) {
-        const render::RenderResult density =
-            render::Render(RequestOf(f, DrawType::Density, 20000, 200, 150));
+        render::RenderRequest truncated = RequestOf(f, DrawType::Density, 20000, 200, 150);
+        truncated.density.truncatePixels = true;
+        const render::RenderResult density = render::Render(truncated);
         const gfx::Bitmap dots =
             render::Render(RequestOf(f, DrawType::Dots, 20000, 200, 150)).image;
         for (std::int32_t y = 0; y < 150; ++y) {
@@ -120,6 +139,41 @@ TEST(DensityRender, LitPixelsAreExactlyThoseOfTheDotsRender) {
             }
         }
     }
+}
+
+// Truncation toward zero gave the column and the row where the scaled value lies between -1 and
+// 1 two units' worth of steps: a cross through the centre. Placed by floor, each pixel covers
+// one unit, and the centre's column and row count as their neighbours do.
+TEST(DensityRender, TheCentreColumnAndRowCountLikeTheirNeighbours) {
+    const auto ratios = [](bool truncate) {
+        render::RenderRequest request = RequestOf({"x-y", Plane::XY, std::nullopt, 10.0, 0, 0},
+                                                  DrawType::Density, 2'000'000, 640, 480);
+        request.density.truncatePixels = truncate;
+        const render::DensityCounts counts = render::Render(request).counts;
+        const auto column = [&](std::int32_t x) {
+            double sum = 0;
+            for (std::int32_t y = 0; y < 480; ++y) {
+                sum += counts.At(x, y);
+            }
+            return sum;
+        };
+        const auto row = [&](std::int32_t y) {
+            double sum = 0;
+            for (std::int32_t x = 0; x < 640; ++x) {
+                sum += counts.At(x, y);
+            }
+            return sum;
+        };
+        return std::array<double, 2>{
+            column(320) / ((column(318) + column(319) + column(321) + column(322)) / 4),
+            row(240) / ((row(238) + row(239) + row(241) + row(242)) / 4)};
+    };
+    const std::array<double, 2> floored = ratios(false);
+    EXPECT_NEAR(floored[0], 1.0, 0.15) << "centre column";
+    EXPECT_NEAR(floored[1], 1.0, 0.15) << "centre row";
+    const std::array<double, 2> truncated = ratios(true);
+    EXPECT_GT(truncated[0], 1.7) << "the old rule's centre column";
+    EXPECT_GT(truncated[1], 1.7) << "the old rule's centre row";
 }
 
 TEST(View, NoTurnGivesTheXYPlanePixelsAndQuarterTurnsAreExact) {
@@ -266,6 +320,7 @@ render::StepSetup SetupOf(const render::RenderRequest& r) {
     setup.offsetLeft = r.offsetLeft;
     setup.offsetTop = r.offsetTop;
     setup.plane = r.plane;
+    setup.floorPixels = r.type == DrawType::Density && !r.density.truncatePixels;
     return setup;
 }
 
