@@ -8,16 +8,16 @@ render=${1:-$here/build/cli/quivvel-render}
 out=$here/docs/gallery
 mkdir -p "$out"
 
-# The default attractor on the x-y plane, ten million steps, white on black.
-"$render" --type density --count 10000000 --size 960x720 --scale 1.2 \
+# The default attractor on the x-y plane, ten million steps, white on black, framed to fit.
+"$render" --type density --count 10000000 --size 960x720 --fit \
     -o "$out/density-default.png"
 
 # Seen from the side: pitched up a quarter turn (the wings upright), then turned by a yaw.
-"$render" --type density --count 10000000 --size 960x720 --scale 1.4 --view 30,90 \
+"$render" --type density --count 10000000 --size 960x720 --fit --view 30,90 \
     --gradient inferno --aa 4 -o "$out/density-view.png"
 
-# The wings face on, in a gradient of custom stops.
-"$render" --type density --count 10000000 --size 960x720 --scale 1.4 --view 0,90 \
+# The wings face on, in a gradient of custom stops, equalised: every density gets its share.
+"$render" --type density --count 10000000 --size 960x720 --fit --view 0,90 --tone eq \
     --bg '#05070C' --gradient '#05070C:0,#1B3A6B:0.35,#E0A030:0.75,#FFF6E0:1' --aa 4 \
     -o "$out/density-stops.png"
 
