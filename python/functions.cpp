@@ -71,13 +71,12 @@ py::array Points(const py::kwargs& kwargs) {
                                             ? render::RowChoice::DrawnSteps
                                             : render::RowChoice::AllSteps,
                                         call.options.pointsWithPixels};
-    PointsRows rows(options, 0);
-    rows = PointsRows(options, PointRows(call.options, request, rows.Columns()));
+    PointsRows rows(options, PointRows(call.options, request, PointsRows::Columns(options)));
     request.observer = [&rows](const render::StepBatch& batch) { rows.Add(batch); };
     const render::RenderResult result = RunRender(std::move(request), call.progress);
     const auto shape = std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows.Rows()),
                                                 static_cast<py::ssize_t>(rows.Columns())};
-    py::array points = OwnedArray(rows.Take(), shape);
+    py::array points = OwnedArray<double>(rows.Take(), shape);
     if (result.failure) {
         RaiseStepFailure(*result.failure, PartialOr(call.options, points));
     }
