@@ -40,37 +40,41 @@ def test_another_thread_runs_while_counts_runs():
 
 
 # A SIGINT sent to a Python process while it renders: KeyboardInterrupt from inside the
-# render (the steps done short of the total), also from a render of several trajectories on
-# threads of its own.
+# render, short of its last step, also from a render of several trajectories on threads of
+# its own. The progress is a dict's __setitem__, so that no Python code runs on the main
+# thread during the render to take the signal in the engine's place; another thread says
+# when the render has begun.
 @pytest.mark.parametrize("call", [
-    "quivvel.counts(count=COUNT, progress=progress)",
-    "quivvel.counts(count=COUNT, trajectories=8, threads=2, progress=progress)",
-    "quivvel.render(count=COUNT, type='line', progress=progress)",
+    "quivvel.counts(count=COUNT, progress=seen.__setitem__)",
+    "quivvel.counts(count=COUNT, trajectories=8, threads=2, progress=seen.__setitem__)",
+    "quivvel.render(count=COUNT, type='line', progress=seen.__setitem__)",
 ])
 def test_ctrl_c_interrupts_a_long_render(call):
     script = textwrap.dedent(f"""
+        import threading, time
         import quivvel
         COUNT = {LONG}
-        seen = []
-        def progress(done, total):
-            if not seen:
-                print("started", flush=True)
-            seen.append(done)
+        seen = {{}}
+        def announce():
+            while not seen:
+                time.sleep(0.001)
+            print("started", flush=True)
+        threading.Thread(target=announce, daemon=True).start()
         try:
             {call}
         except KeyboardInterrupt:
-            print("interrupted after", seen[-1], flush=True)
+            print("interrupted after", max(seen), "of", seen[max(seen)], flush=True)
     """)
     child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.PIPE, text=True)
     try:
         assert child.stdout.readline() == "started\n"
         child.send_signal(signal.SIGINT)
-        rest = child.stdout.read()
+        words = child.stdout.read().split()
     finally:
         child.kill()
         child.wait()
-    assert rest.startswith("interrupted after ")
-    assert int(rest.split()[-1]) < LONG
+    assert words[:2] == ["interrupted", "after"]
+    assert int(words[2]) < LONG and int(words[4]) == LONG
 
 
 def test_an_exception_from_progress_stops_the_render():
