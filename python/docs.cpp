@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 
 namespace quivvel {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "cli/field_reading.h"
 #include "cli/run.h"
+#include "cli/settings/field_reading.h"
 #include "rtl/exceptions.h"
 
 namespace quivvel {

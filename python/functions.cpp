@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "cli/look_text.h"
-#include "cli/picture_file.h"
-#include "cli/recorded_settings.h"
+#include "cli/outputs/picture_file.h"
 #include "cli/run.h"
+#include "cli/settings/look_text.h"
+#include "cli/settings/recorded_settings.h"
 #include "engine_call.h"
 #include "owned_array.h"
 #include "picture.h"

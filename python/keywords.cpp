@@ -6,9 +6,10 @@
 #include <limits>
 #include <optional>
 
-#include "cli/look_text.h"
-#include "cli/picture_file.h"
-#include "cli/settings.h"
+#include "cli/outputs/picture_file.h"
+#include "cli/settings/look_text.h"
+#include "cli/settings/option_table.h"
+#include "cli/settings/settings.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 
@@ -21,7 +22,11 @@ namespace {
 constexpr std::string_view kPictureName = "array.png";
 constexpr std::string_view kArrayName = "array.npy";
 
-// The keywords that are not settings and what they become on the command line.
+// The keywords that are not settings, each with its option in the table.
+struct RunKeyword {
+    std::string_view keyword;
+    std::string_view option;  // empty: the module's own
+};
 constexpr std::string_view kThreads = "threads";
 constexpr std::string_view kMaxMemory = "max_memory";
 constexpr std::string_view kKeepPartial = "keep_partial";
@@ -29,6 +34,25 @@ constexpr std::string_view kProgress = "progress";
 constexpr std::string_view kPixels = "pixels";
 constexpr std::string_view kFromTransientEnd = "from_transient_end";
 constexpr std::string_view kDecimalSeparator = "decimal_separator";
+constexpr RunKeyword kRunKeywords[] = {
+    {kThreads, "jobs"},
+    {kMaxMemory, "max-memory"},
+    {kKeepPartial, "keep-partial"},
+    {kPixels, "points-pixels"},
+    {kFromTransientEnd, "points-from-transient-end"},
+};
+
+// The table's entry of a keyword: a setting's, or a run option's.
+const cli::OptionSpec& SpecOf(std::string_view keyword) {
+    for (const RunKeyword& run : kRunKeywords) {
+        if (run.keyword == keyword) {
+            return *cli::FindOption(run.option);
+        }
+    }
+    std::string name(keyword);
+    std::replace(name.begin(), name.end(), '_', '-');
+    return *cli::FindOption(name);
+}
 
 bool TakesSetting(Purpose purpose, std::string_view name) {
     // counts() and tone() always make a density picture; tone() is as large as its counts.
@@ -56,18 +80,10 @@ std::vector<std::string_view> ExtraKeywords(Purpose purpose) {
     throw py::type_error(message);
 }
 
-// A double as a text the fields read back to that very double: the fields' conversion is not
+// A double as a text the fields read back to that very double: their conversion is not
 // correctly rounded, so the shortest text may not do and longer ones are tried.
-std::string FloatText(double value, std::string_view keyword) {
-    if (!std::isfinite(value)) {
-        throw py::value_error(std::string(keyword) + ": " + cli::DecimalText(value) +
-                              " is not a finite number");
-    }
-    std::vector<std::string> candidates;
-    if (value == std::trunc(value) && std::fabs(value) < 1e18) {
-        candidates.push_back(std::to_string(static_cast<std::int64_t>(value)));
-    }
-    candidates.push_back(cli::DecimalText(value));
+std::string FieldDecimalText(double value, std::string_view keyword, char separator) {
+    std::vector<std::string> candidates{cli::DecimalText(value)};
     for (int digits = 17; digits <= 21; ++digits) {
         char buffer[48];
         const auto end =
@@ -75,9 +91,10 @@ std::string FloatText(double value, std::string_view keyword) {
                 .ptr;
         candidates.emplace_back(buffer, end);
     }
-    for (const std::string& text : candidates) {
+    for (std::string& text : candidates) {
+        std::replace(text.begin(), text.end(), '.', separator);
         try {
-            if (rtl::StoreDouble(rtl::StrToFloat(text, '.')) == value) {
+            if (rtl::StoreDouble(rtl::StrToFloat(text, separator)) == value) {
                 return text;
             }
         } catch (const rtl::Exception&) {
@@ -88,16 +105,39 @@ std::string FloatText(double value, std::string_view keyword) {
                           " reads back to it exactly; give it as a text");
 }
 
-std::string TextOf(const py::handle& value, std::string_view keyword);
+bool IsWhole(cli::ValueKind kind) {
+    return kind == cli::ValueKind::FieldWhole || kind == cli::ValueKind::Whole ||
+           kind == cli::ValueKind::SpinText || kind == cli::ValueKind::Choice ||
+           kind == cli::ValueKind::Bytes;
+}
 
-std::string JoinedText(const py::sequence& items, std::string_view keyword, char separator) {
+// A float as the text of the option's kind: the fields' own decimals, a whole number, or the
+// shortest text that reads back to it.
+std::string FloatText(double value, std::string_view keyword, cli::ValueKind kind, char separator) {
+    if (!std::isfinite(value)) {
+        throw py::value_error(std::string(keyword) + ": " + std::to_string(value) +
+                              " is not a finite number");
+    }
+    if (IsWhole(kind) && value == std::trunc(value) && std::fabs(value) < 1e18) {
+        return std::to_string(static_cast<std::int64_t>(value));
+    }
+    if (kind == cli::ValueKind::FieldDecimal) {
+        return FieldDecimalText(value, keyword, separator);
+    }
+    return cli::DecimalText(value);
+}
+
+std::string TextOf(const py::handle& value, std::string_view keyword, cli::ValueKind kind,
+                   char separator);
+
+std::string JoinedText(const py::sequence& items, std::string_view keyword, char between) {
     std::string text;
     bool first = true;
     for (const py::handle item : items) {
         if (!first) {
-            text += separator;
+            text += between;
         }
-        text += TextOf(item, keyword);
+        text += TextOf(item, keyword, cli::ValueKind::Decimal, '.');
         first = false;
     }
     return text;
@@ -117,7 +157,22 @@ std::string ColourText(const py::sequence& channels, std::string_view keyword) {
     return text;
 }
 
-std::string TextOf(const py::handle& value, std::string_view keyword) {
+std::string SequenceText(const py::sequence& items, std::string_view keyword, cli::ValueKind kind) {
+    switch (kind) {
+        case cli::ValueKind::Colour:
+            return ColourText(items, keyword);
+        case cli::ValueKind::Size:
+            return JoinedText(items, keyword, 'x');
+        case cli::ValueKind::View:
+            return JoinedText(items, keyword, ',');
+        default:
+            break;
+    }
+    RaiseType(std::string(keyword) + ": expected a number or a text, not a sequence");
+}
+
+std::string TextOf(const py::handle& value, std::string_view keyword, cli::ValueKind kind,
+                   char separator) {
     if (py::isinstance<py::str>(value)) {
         return py::cast<std::string>(value);
     }
@@ -128,43 +183,35 @@ std::string TextOf(const py::handle& value, std::string_view keyword) {
         return py::str(py::int_(py::reinterpret_borrow<py::object>(value)));
     }
     if (py::hasattr(value, "__float__")) {
-        return FloatText(py::cast<double>(py::float_(py::reinterpret_borrow<py::object>(value))),
-                         keyword);
+        const double number = py::float_(py::reinterpret_borrow<py::object>(value));
+        return FloatText(number, keyword, kind, separator);
     }
     if (py::isinstance<py::sequence>(value)) {
-        const auto items = py::reinterpret_borrow<py::sequence>(value);
-        if (keyword == "fg" || keyword == "bg") {
-            return ColourText(items, keyword);
-        }
-        return JoinedText(items, keyword, keyword == "size" ? 'x' : ',');
+        return SequenceText(py::reinterpret_borrow<py::sequence>(value), keyword, kind);
     }
     RaiseType(std::string(keyword) + ": expected a number, a text or a sequence of them, not " +
               std::string(py::str(py::type::of(value).attr("__name__"))));
 }
 
 // The arguments quivvel-render would be given for the keyword.
-void AddArguments(std::string_view keyword, const py::handle& value, const std::string& name,
+void AddArguments(std::string_view keyword, const py::handle& value, char separator,
                   std::vector<std::string>& args) {
-    if (keyword == kKeepPartial || keyword == kPixels || keyword == kFromTransientEnd) {
+    const cli::OptionSpec& spec = SpecOf(keyword);
+    if (spec.kind == cli::ValueKind::None) {
         if (py::cast<bool>(value)) {
-            args.push_back(keyword == kKeepPartial ? "--keep-partial"
-                           : keyword == kPixels    ? "--points-pixels"
-                                                   : "--points-from-transient-end");
+            args.push_back(cli::MainSpelling(spec));
         }
         return;
     }
     if (value.is_none()) {
         return;  // the default
     }
-    const std::string text = TextOf(value, keyword);
-    args.push_back(keyword == kThreads     ? "--jobs"
-                   : keyword == kMaxMemory ? "--max-memory"
-                                           : cli::OptionOf(name));
-    args.push_back(text);
+    args.push_back(cli::MainSpelling(spec));
+    args.push_back(TextOf(value, keyword, spec.kind, separator));
 }
 
 char SeparatorOf(const py::handle& value) {
-    const std::string text = TextOf(value, kDecimalSeparator);
+    const std::string text = TextOf(value, kDecimalSeparator, cli::ValueKind::Text, '.');
     if (text.size() != 1) {
         throw py::value_error("decimal-separator: '" + text + "' is not one character");
     }
@@ -223,14 +270,16 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const std::vector<std::
         if (std::find(keywords.begin(), keywords.end(), keyword) == keywords.end()) {
             RaiseType("got an unexpected keyword argument '" + keyword + "'");
         }
+        if (keyword == kDecimalSeparator) {
+            initial.decimalSeparator = SeparatorOf(value);
+        }
+    }
+    for (const auto& [key, value] : kwargs) {
+        const std::string keyword = py::cast<std::string>(key);
         if (keyword == kProgress) {
             call.progress = py::reinterpret_borrow<py::object>(value);
-        } else if (keyword == kDecimalSeparator) {
-            initial.decimalSeparator = SeparatorOf(value);
-        } else {
-            std::string name = keyword;
-            std::replace(name.begin(), name.end(), '_', '-');
-            AddArguments(keyword, value, name, args);
+        } else if (keyword != kDecimalSeparator) {
+            AddArguments(keyword, value, initial.decimalSeparator, args);
         }
     }
     const std::vector<std::string> own = PurposeArguments(purpose);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/options.h"
+#include "cli/parsing/options.h"
 
 namespace quivvel {
 

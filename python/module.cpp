@@ -1,7 +1,7 @@
 // import quivvel: the engine's counts, points and pictures as NumPy arrays.
 #include <pybind11/pybind11.h>
 
-#include "cli/help_text.h"
+#include "cli/parsing/help_text.h"
 #include "docs.h"
 #include "engine_call.h"
 #include "functions.h"

@@ -1,8 +1,8 @@
 #include "picture.h"
 
-#include "cli/help_text.h"
-#include "cli/output.h"
-#include "cli/recorded_settings.h"
+#include "cli/outputs/output.h"
+#include "cli/parsing/help_text.h"
+#include "cli/settings/recorded_settings.h"
 #include "keywords.h"
 #include "rtl/exceptions.h"
 

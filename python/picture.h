@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 #include "render/png_writer.h"
 #include "render/render.h"
 
