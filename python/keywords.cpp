@@ -234,6 +234,19 @@ std::vector<std::string> PurposeArguments(Purpose purpose) {
     return {"--type", "density", "-o", picture};
 }
 
+// The defaults of the fields' decimals written with the call's separator, as the program
+// writes them with the user's.
+void WriteDefaultsWith(char separator, cli::RenderSettings& settings) {
+    for (const cli::OptionSpec& spec : cli::OptionTable()) {
+        if (spec.kind == cli::ValueKind::FieldDecimal) {
+            std::string text = cli::SettingText(settings, spec.name);
+            std::replace(text.begin(), text.end(), '.', separator);
+            cli::ApplySetting(settings, spec.name, text);
+        }
+    }
+    settings.decimalSeparator = separator;
+}
+
 [[noreturn]] void RaiseMemory(const std::string& message) {
     PyErr_SetString(PyExc_MemoryError, message.c_str());
     throw py::error_already_set();
@@ -271,7 +284,7 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const std::vector<std::
             RaiseType("got an unexpected keyword argument '" + keyword + "'");
         }
         if (keyword == kDecimalSeparator) {
-            initial.decimalSeparator = SeparatorOf(value);
+            WriteDefaultsWith(SeparatorOf(value), initial);
         }
     }
     for (const auto& [key, value] : kwargs) {

@@ -125,6 +125,8 @@ def test_settings_of_a_picture_render_it_again(cli, settings):
     ({"gamma": 0.45, "aa": 2, "threads": 1}, {"gamma": "0.45", "aa": "2", "threads": "1"}),
     ({"view": None, "gradient": None}, {}),
     ({"a": np.float64(12.5), "trajectories": np.int64(2)}, {"a": "12.5", "trajectories": "2"}),
+    ({"a": 12.5, "decimal_separator": ","}, {"a": "12.5"}),
+    ({"a": "12,5", "decimal_separator": ","}, {"a": "12.5"}),
 ])
 def test_values_stand_for_their_texts(value, text):
     base = {"count": 100000}
