@@ -13,6 +13,7 @@ Prints, from one run, the best of several timings of each:
 """
 import os
 import pathlib
+import resource
 import subprocess
 import sys
 import tempfile
@@ -31,13 +32,34 @@ WIDTH, HEIGHT, SCALE, TRANSIENT = 640, 480, 10.0, 101
 ROUNDS = 3
 
 
+class Timing:
+    """The best wall-clock time of several runs, and the best processor time (this process's
+    threads and the finished child processes'), which a machine shared with other work
+    disturbs less."""
+
+    def __init__(self, wall, cpu):
+        self.wall, self.cpu = wall, cpu
+
+    def __truediv__(self, other):
+        return f"ratio {self.wall / other.wall:.3f} (processor time {self.cpu / other.cpu:.3f})"
+
+    def __format__(self, spec):
+        return f"{self.wall:.3f} s ({self.cpu:.3f} s processor)"
+
+
+def cpu_seconds():
+    children = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return time.process_time() + children.ru_utime + children.ru_stime
+
+
 def best(run, rounds=ROUNDS):
-    times = []
+    walls, cpus = [], []
     for _ in range(rounds):
-        start = time.perf_counter()
+        start, cpu = time.perf_counter(), cpu_seconds()
         run()
-        times.append(time.perf_counter() - start)
-    return min(times)
+        walls.append(time.perf_counter() - start)
+        cpus.append(cpu_seconds() - cpu)
+    return Timing(min(walls), min(cpus))
 
 
 def command(*args):
@@ -90,13 +112,13 @@ def main():
         module = best(lambda: quivvel.counts(count=COUNT))
         cli = best(lambda: command("--type", "density", "--count", COUNT, "--counts",
                                    out / "c.npy", "-o", out / "c.png"))
-        print(f"counts of {COUNT:.0e} steps: quivvel.counts {module:.3f} s, "
-              f"quivvel-render --counts {cli:.3f} s, ratio {module / cli:.3f}")
+        print(f"counts of {COUNT:.0e} steps: quivvel.counts {module}, "
+              f"quivvel-render --counts {cli}, {module / cli}")
         module = best(lambda: quivvel.points(count=POINTS))
         cli = best(lambda: command("--count", POINTS, "--points", out / "p.npy",
                                    "-o", out / "p.png"))
-        print(f"points of {POINTS:.0e} steps: quivvel.points {module:.3f} s, "
-              f"quivvel-render --points .npy {cli:.3f} s, ratio {module / cli:.3f}")
+        print(f"points of {POINTS:.0e} steps: quivvel.points {module}, "
+              f"quivvel-render --points .npy {cli}, {module / cli}")
     try:
         compiled, histogram = numba_recipes()
     except ImportError:
@@ -105,14 +127,14 @@ def main():
     exact = quivvel.counts(count=COUNT)
     loop = best(lambda: compiled(COUNT))
     differing = np.count_nonzero(compiled(COUNT) != exact)
-    print(f"Numba loop of doubles counting {COUNT:.0e} steps: {loop:.3f} s; "
+    print(f"Numba loop of doubles counting {COUNT:.0e} steps: {loop}; "
           f"{differing} of {exact.size} pixels differ from the exact counts")
     exact = quivvel.counts(count=POINTS)
     recipe = best(lambda: histogram(POINTS))
     differing = np.count_nonzero(histogram(POINTS) != exact)
     module = best(lambda: quivvel.counts(count=POINTS))
-    print(f"Numba points + numpy.histogram2d of {POINTS:.0e} steps: {recipe:.3f} s "
-          f"(quivvel.counts {module:.3f} s); {differing} pixels differ from the exact counts")
+    print(f"Numba points + numpy.histogram2d of {POINTS:.0e} steps: {recipe} "
+          f"(quivvel.counts {module}); {differing} pixels differ from the exact counts")
 
 
 main()
