@@ -17,6 +17,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "BMP or PNG, for scripts and posters.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/COPYING)
 set(CPACK_STRIP_FILES ON)
+# Everything but the Python module, which has a package of its own (python_package.cmake).
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 
 # Debian installs into /usr whatever the build folder's own prefix is. The desktop entry is
 # written while installing and must name the final /usr paths, not CPack's staging folder:
