@@ -20,6 +20,13 @@ install(CODE "
     endif()
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${quivvel_site}\" TYPE FILE
          FILES \"$<TARGET_FILE:quivvel_python>\" \"$<TARGET_FILE_DIR:quivvel_python>/quivvel.pyi\")
+    # Stripped as Debian strips shared objects, when the install strips (cpack, --strip).
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                                --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${quivvel_site}/$<TARGET_FILE_NAME:quivvel_python>\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
 " COMPONENT python)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/copyright DESTINATION ${QUIVVEL_PYTHON_DOCDIR}
         COMPONENT python)
@@ -38,6 +45,11 @@ add_custom_command(OUTPUT ${quivvel_python_changelog}.gz
     VERBATIM)
 add_custom_target(quivvel_python_changelog ALL DEPENDS ${quivvel_python_changelog}.gz)
 install(FILES ${quivvel_python_changelog}.gz DESTINATION ${QUIVVEL_PYTHON_DOCDIR}
+        COMPONENT python)
+# Its first entry closes no Debian bug: the package comes from the project, not from Debian's
+# archive, so there is no request for packaging to close.
+install(FILES ${PROJECT_SOURCE_DIR}/dist/python3-quivvel.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${QUIVVEL_PYTHON_PACKAGE}
         COMPONENT python)
 
 # The package's own CPack configuration. The module links no Python library (the interpreter

@@ -43,7 +43,8 @@ site="$work/root/usr/lib/python3/dist-packages"
 (cd "$work/root" && find . -type f -printf '%P\n' | LC_ALL=C sort) >"$work/packaged"
 module=$(cd "$site" && ls quivvel.cpython-*.so 2>/dev/null || true)
 printf '%s\n' "usr/lib/python3/dist-packages/$module" usr/lib/python3/dist-packages/quivvel.pyi \
-    usr/share/doc/python3-quivvel/changelog.Debian.gz usr/share/doc/python3-quivvel/copyright |
+    usr/share/doc/python3-quivvel/changelog.Debian.gz usr/share/doc/python3-quivvel/copyright \
+    usr/share/lintian/overrides/python3-quivvel |
     LC_ALL=C sort >"$work/expected"
 diff -u "$work/expected" "$work/packaged" >&2 || fail "packaged files differ (- expected, + packaged)"
 

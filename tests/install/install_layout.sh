@@ -11,6 +11,7 @@ expected_files() {
             echo "$(dirname "$python_module")/quivvel.pyi"
             echo share/doc/python3-quivvel/changelog.Debian.gz
             echo share/doc/python3-quivvel/copyright
+            echo share/lintian/overrides/python3-quivvel
         fi
         if [ "$has_quivvel" = 1 ]; then
             echo bin/quivvel
