@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cli/animation.h"
+#include "cli/fitting.h"
 #include "cli/outputs/output.h"
 #include "cli/outputs/picture_file.h"
 #include "cli/outputs/streamed_files.h"
@@ -142,6 +143,25 @@ int Render(const CliOptions& options, const CliEnvironment& env) {
     return status;
 }
 
+// --fit: the settings framed before anything is drawn; the exit status when it cannot be.
+std::optional<int> Fit(CliOptions& options, const CliEnvironment& env) {
+    std::optional<render::RenderFailure> failure;
+    try {
+        failure = FitToImage(options, [&env] { return !Interrupted(env); });
+    } catch (const SettingError& error) {
+        Complain(env) << error.what() << "\n";
+        return kExitUsage;
+    }
+    if (Interrupted(env)) {
+        return ReportInterruption(env);
+    }
+    if (failure) {
+        Complain(env) << "--fit: " << FailureText(*failure) << "\n";
+        return kExitFailure;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool Interrupted(const CliEnvironment& env) {
@@ -172,6 +192,11 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     }
     if (options.action == Action::Version) {
         return PrintText(env, VersionText());
+    }
+    if (options.fitMargin) {
+        if (const std::optional<int> failed = Fit(options, env)) {
+            return *failed;
+        }
     }
     try {
         return options.animation.frames > 0 ? RunAnimation(options, env) : Render(options, env);
