@@ -22,6 +22,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "as CSV or NumPy points, SVG vectors and OBJ or PLY polylines.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/COPYING)
 set(CPACK_STRIP_FILES ON)
+# Everything but the Python module, which has a package of its own (python_package.cmake).
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/")
 # Then the version notes are dropped and the changelog added, as Debian's tools do.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/package_staging.cmake")
 set(CPACK_QUIVVEL_STRIP "${CMAKE_STRIP}")

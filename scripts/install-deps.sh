@@ -23,6 +23,8 @@ test_packages=(
     bash-completion zsh fish
     slurm-wlm munge parallel
     locales
+    pybind11-dev python3-dev python3-pytest
+    python3-numba  # bench/python_bench.py only: the recipe the module is compared with
 )
 # The tests that prove the program ignores the process's locale need one with a decimal comma.
 test_locales=(de_DE.UTF-8)

@@ -132,12 +132,11 @@ void CheckDensity(const CliOptions& options) {
     if (bytes > options.maxMemory) {
         const std::string threads =
             counterSets > 1 ? " on " + std::to_string(counterSets) + " threads" : "";
-        throw UsageError("--max-memory: the counters of a " + SizeText(s.size) + " image" +
-                             threads + " need " + ByteCountText(bytes) +
-                             ", more than the limit of " + ByteCountText(options.maxMemory) +
-                             "; choose a smaller --size" + (counterSets > 1 ? " or -j" : "") +
-                             " or raise --max-memory",
-                         false);
+        throw MemoryLimitError("--max-memory: the counters of a " + SizeText(s.size) + " image" +
+                               threads + " need " + ByteCountText(bytes) +
+                               ", more than the limit of " + ByteCountText(options.maxMemory) +
+                               "; choose a smaller --size" + (counterSets > 1 ? " or -j" : "") +
+                               " or raise --max-memory");
     }
 }
 

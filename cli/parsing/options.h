@@ -22,6 +22,13 @@ class UsageError : public std::runtime_error {
     bool wantsHint_;
 };
 
+// The counters a density picture needs pass --max-memory: refused before any work, which
+// callers other than the command line report as a lack of memory.
+class MemoryLimitError : public UsageError {
+  public:
+    explicit MemoryLimitError(const std::string& message) : UsageError(message, false) {}
+};
+
 // The text chunks of the picture of that name, for --from. Failures are rtl exceptions.
 using PictureReader = std::function<std::vector<render::PngText>(const std::string& name)>;
 

@@ -2,10 +2,10 @@
 # Installs the build into a temporary prefix (with a blank in its name, as a user's folder may
 # have) and checks what a desktop sees: the files, the desktop entry leading to the program and
 # its licence folder, the icons, the AppStream metainfo and the manual pages.
-# Usage: check_install.sh BUILD_DIR SOURCE_DIR VERSION HAS_QUIVVEL HAS_RENDER
+# Usage: check_install.sh BUILD_DIR SOURCE_DIR VERSION HAS_QUIVVEL HAS_RENDER [PYTHON_MODULE]
 set -euo pipefail
 
-build=$1 source_dir=$2 version=$3 has_quivvel=$4 has_render=$5
+build=$1 source_dir=$2 version=$3 has_quivvel=$4 has_render=$5 python_module=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=desktop_entry.sh
 source "$here/desktop_entry.sh"
@@ -42,7 +42,7 @@ id=$(metainfo_id "$metainfo")
 if [ "$(basename "$metainfo")" != "$id.metainfo.xml" ]; then
     fail "metainfo file $(basename "$metainfo") is not named after its id [$id]"
 fi
-expected_files "$has_quivvel" "$has_render" | sed "s:/ID\.metainfo:/$id.metainfo:" |
+expected_files "$has_quivvel" "$has_render" "$python_module" | sed "s:/ID\.metainfo:/$id.metainfo:" |
     LC_ALL=C sort >"$work/expected"
 (cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort) >"$work/installed"
 if ! diff -u "$work/expected" "$work/installed" >&2; then

@@ -1,10 +1,18 @@
 # What an installation holds. Sourced by the install tests.
 
-# expected_files HAS_QUIVVEL HAS_RENDER: every file an installation should hold, one path
-# relative to the prefix a line, sorted. The metainfo file is written with its id as ID.
+# expected_files HAS_QUIVVEL HAS_RENDER [PYTHON_MODULE]: every file an installation should
+# hold, one path relative to the prefix a line, sorted. The metainfo file is written with its id
+# as ID. PYTHON_MODULE is the Python module's path, when it is built and installed.
 expected_files() {
-    local has_quivvel=$1 has_render=$2
+    local has_quivvel=$1 has_render=$2 python_module=${3:-}
     {
+        if [ -n "$python_module" ]; then
+            echo "$python_module"
+            echo "$(dirname "$python_module")/quivvel.pyi"
+            echo share/doc/python3-quivvel/changelog.Debian.gz
+            echo share/doc/python3-quivvel/copyright
+            echo share/lintian/overrides/python3-quivvel
+        fi
         if [ "$has_quivvel" = 1 ]; then
             echo bin/quivvel
         fi

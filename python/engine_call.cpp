@@ -1,0 +1,85 @@
+#include "engine_call.h"
+
+#include <optional>
+
+#include "cli/run.h"
+#include "cli/settings/field_reading.h"
+#include "rtl/exceptions.h"
+
+namespace quivvel {
+
+namespace {
+
+// Set once by DefineStepFailure; the module lives as long as the interpreter.
+PyObject* stepFailure = nullptr;
+
+}  // namespace
+
+render::RenderRequest RequestOf(const cli::CliOptions& options) {
+    render::RenderRequest request;
+    try {
+        request = cli::ReadSettings(options.settings);
+    } catch (const cli::SettingError& error) {
+        throw py::value_error(error.what());
+    } catch (const rtl::EOverflow& overflow) {
+        PyErr_SetString(PyExc_OverflowError, overflow.Message().c_str());
+        throw py::error_already_set();
+    }
+    request.threads = cli::ThreadsOf(options);
+    return request;
+}
+
+render::RenderResult RunRender(render::RenderRequest request, const py::object& progress) {
+    std::optional<py::error_already_set> raised;
+    request.watcher = [&](std::int64_t done, std::int64_t total) {
+        py::gil_scoped_acquire gil;
+        try {
+            if (PyErr_CheckSignals() != 0) {
+                throw py::error_already_set();
+            }
+            if (progress && !progress.is_none()) {
+                progress(done, total);
+            }
+        } catch (py::error_already_set& error) {
+            raised.emplace(std::move(error));
+            return false;
+        }
+        return true;
+    };
+    render::RenderResult result;
+    {
+        py::gil_scoped_release nogil;
+        result = render::Render(request);
+    }
+    if (raised) {
+        throw std::move(*raised);
+    }
+    return result;
+}
+
+void DefineStepFailure(py::module_& module) {
+    stepFailure = PyErr_NewExceptionWithDoc(
+        "quivvel.StepFailure",
+        "A step of the integration failed (overflow or an invalid operation).\n\n"
+        "str() is quivvel-render's message, such as 'step 1234: Floating point overflow'.\n"
+        "Attributes: step (the failing step), trajectory (of several, the lowest-numbered\n"
+        "that failed, from 1; 0 for one), text (the failure alone), partial (what was made\n"
+        "up to the failing step when keep_partial=True, else None).",
+        PyExc_RuntimeError, nullptr);
+    if (stepFailure == nullptr) {
+        throw py::error_already_set();
+    }
+    module.add_object("StepFailure", py::handle(stepFailure));
+}
+
+void RaiseStepFailure(const render::RenderFailure& failure, const py::object& partial) {
+    py::object error = py::reinterpret_borrow<py::object>(stepFailure)(cli::FailureText(failure));
+    error.attr("step") = failure.step;
+    error.attr("trajectory") = failure.trajectory;
+    error.attr("text") = failure.message;
+    error.attr("partial") = partial;
+    PyErr_SetObject(stepFailure, error.ptr());
+    throw py::error_already_set();
+}
+
+}  // namespace quivvel

@@ -1,0 +1,33 @@
+// The module's functions: each reads its keywords as quivvel-render reads its options and
+// hands back what the command line would have written, as NumPy arrays or a Picture.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+namespace quivvel {
+
+namespace py = pybind11;
+
+// uint32 (height, width): a density render's counts, as --counts writes them.
+py::array Counts(const py::kwargs& kwargs);
+
+// float64 (n, 3), or (n, 5) with pixels: the stored points, as --points writes them.
+py::array Points(const py::kwargs& kwargs);
+
+// The picture quivvel-render writes as a PNG.
+py::object RenderPicture(const py::kwargs& kwargs);
+
+// The density picture of given counts.
+py::object Tone(const py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>& counts,
+                const py::kwargs& kwargs);
+
+// A Picture, or a dict of settings rendered first, written to `path`.
+void Save(const py::object& pictureOrSettings, const std::string& path);
+
+// The settings a picture file records, by keyword.
+py::dict SettingsOf(const std::string& path);
+
+}  // namespace quivvel

@@ -1,0 +1,129 @@
+#include "picture.h"
+
+#include "cli/outputs/output.h"
+#include "cli/parsing/help_text.h"
+#include "cli/settings/recorded_settings.h"
+#include "keywords.h"
+#include "rtl/exceptions.h"
+
+namespace quivvel {
+
+namespace {
+
+constexpr const char* kPictureDoc =
+    "A picture made by render() or tone().\n\n"
+    "numpy.asarray(picture) is its pixels without a copy: uint8 of shape (height, width, 3),\n"
+    "red, green, blue (a read-only view of the engine's pixel words), or uint16 for a 16-bit\n"
+    "picture (depth=16). The pixels are those of the PNG quivvel-render writes.";
+
+py::buffer_info PixelsOf(Picture& picture) {
+    if (picture.Deep()) {
+        render::DeepImage& image = picture.result.deepImage;
+        const py::ssize_t rowBytes = py::ssize_t{image.width} * 3 * 2;
+        return py::buffer_info(image.samples.data(), 2,
+                               py::format_descriptor<std::uint16_t>::format(), 3,
+                               std::vector<py::ssize_t>{image.height, image.width, 3},
+                               std::vector<py::ssize_t>{rowBytes, 6, 2}, true);
+    }
+    // A pixel word 0x00RRGGBB is the bytes blue, green, red, 0: red is byte 2, and the channels
+    // run backwards from it.
+    gfx::Bitmap& image = picture.result.image;
+    auto* red = reinterpret_cast<std::uint8_t*>(image.Data()) + 2;
+    return py::buffer_info(red, 1, py::format_descriptor<std::uint8_t>::format(), 3,
+                           std::vector<py::ssize_t>{image.Height(), image.Width(), 3},
+                           std::vector<py::ssize_t>{py::ssize_t{image.Width()} * 4, 4, -1}, true);
+}
+
+py::bytes PngBytes(const Picture& picture) {
+    std::vector<std::uint8_t> png;
+    {
+        py::gil_scoped_release nogil;
+        png = picture.Deep() ? render::EncodePng(picture.result.deepImage, picture.Texts())
+                             : render::EncodePng(picture.result.image, picture.Texts());
+    }
+    return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
+}
+
+std::string Describe(const Picture& picture) {
+    return "<quivvel.Picture " + cli::SizeText(picture.settings.size) + ", " +
+           std::to_string(picture.settings.depth) + " bits" +
+           (picture.stopped.empty() ? "" : ", stopped at " + picture.stopped) + ">";
+}
+
+}  // namespace
+
+bool Picture::Deep() const noexcept {
+    return settings.type == cli::kTypeDensity && settings.depth == 16;
+}
+
+std::vector<render::PngText> Picture::Texts() const {
+    return cli::RecordSettings(settings, cli::Version(), stopped);
+}
+
+void CheckSavePath(const std::string& path) {
+    const std::optional<cli::OutputKind> kind = cli::OutputKindOf(path);
+    if (kind != cli::OutputKind::Png && kind != cli::OutputKind::Bmp) {
+        throw py::value_error("save: '" + path + "' is not a .png or .bmp file");
+    }
+}
+
+void SavePicture(const Picture& picture, const std::string& path) {
+    CheckSavePath(path);
+    const std::optional<cli::OutputKind> kind = cli::OutputKindOf(path);
+    if (picture.Deep() && kind != cli::OutputKind::Png) {
+        throw py::value_error("save: a 16-bit picture is written only as a PNG");
+    }
+    if (!cli::FitsOutput(*kind, picture.settings.size)) {
+        throw py::value_error("save: " + cli::SizeText(picture.settings.size) +
+                              " is too large for a BMP file; write a .png");
+    }
+    const std::vector<render::PngText> texts = picture.Texts();
+    try {
+        py::gil_scoped_release nogil;
+        cli::WriteImage(path, *kind, picture.result, picture.Deep(), texts, {}, nullptr);
+    } catch (const rtl::Exception& error) {
+        PyErr_SetString(PyExc_OSError, error.Message().c_str());
+        throw py::error_already_set();
+    }
+}
+
+py::dict SettingsDict(const cli::RenderSettings& settings) {
+    py::dict dict;
+    for (const std::string_view name : cli::SettingNames()) {
+        const bool unused = name == (settings.view ? "plane" : "view");
+        if (!unused) {
+            dict[py::str(KeywordOf(name))] = cli::SettingText(settings, name);
+        }
+    }
+    dict["decimal_separator"] = std::string(1, settings.decimalSeparator);
+    return dict;
+}
+
+void DefinePicture(py::module_& module) {
+    py::class_<Picture>(module, "Picture", py::buffer_protocol(), kPictureDoc)
+        .def_buffer(&PixelsOf)
+        .def_property_readonly(
+            "width", [](const Picture& p) { return p.settings.size.width; }, "Width in pixels.")
+        .def_property_readonly(
+            "height", [](const Picture& p) { return p.settings.size.height; }, "Height in pixels.")
+        .def_property_readonly(
+            "depth", [](const Picture& p) { return p.Deep() ? 16 : 8; },
+            "Bits per channel: 8, or 16 for a 16-bit density picture.")
+        .def_property_readonly(
+            "settings", [](const Picture& p) { return SettingsDict(p.settings); },
+            "settings -> dict\n\nThe settings the picture records, by keyword, as texts.")
+        .def_property_readonly(
+            "stopped",
+            [](const Picture& p) -> py::object {
+                return p.stopped.empty() ? py::object(py::none()) : py::str(p.stopped);
+            },
+            "What stopped a partial picture ('step N: ...'), or None.")
+        .def("save", &SavePicture, py::arg("path"),
+             "save(path: str) -> None\n\n"
+             "Writes the picture as quivvel-render writes it for -o path: a PNG with the\n"
+             "recorded settings, or a BMP, chosen by the extension.")
+        .def("_repr_png_", &PngBytes, "_repr_png_() -> bytes\n\nThe picture as a PNG file.")
+        .def("__repr__", &Describe);
+}
+
+}  // namespace quivvel
