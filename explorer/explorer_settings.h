@@ -1,0 +1,35 @@
+// The settings the explorer opens with and the quivvel-render command line that draws what
+// it shows. The settings are quivvel-render's own (cli::RenderSettings), changed only through
+// their names, so that every setting the command line knows is carried along.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/settings.h"
+
+namespace explorer {
+
+// The attractor as quivvel-render draws it by default, but as a density picture of ten
+// million steps shared by eight trajectories, which the explorer refines on every core.
+cli::RenderSettings OpeningSettings();
+
+// True when both are density pictures whose counts are the same, so that the second is the
+// first coloured differently. Both must read (cli::ReadSettings).
+bool OnlyColoursDiffer(const cli::RenderSettings& a, const cli::RenderSettings& b);
+
+// The arguments after the program's name: every setting whose text differs from
+// quivvel-render's default (never --plane with --view: a view replaces the plane), then
+// --count, --size and -o `output`.
+std::vector<std::string> CommandLineArguments(const cli::RenderSettings& settings,
+                                              const std::string& output);
+
+// A word as a POSIX shell reads it back: as it is when it is made of safe characters only,
+// otherwise in single quotes.
+std::string ShellQuoted(std::string_view word);
+
+// "quivvel-render" and the arguments, each quoted, on one line.
+std::string CommandLineText(const std::vector<std::string>& arguments);
+
+}  // namespace explorer
