@@ -30,6 +30,7 @@ struct Drawing::Job {
     std::uint64_t look = 0;
     bool started = false;
     bool shown = false;
+    bool pauseShown = false;  // the picture of the pause is handed over
     bool finished = false;
 };
 
@@ -80,11 +81,12 @@ void Drawing::Loop() {
 }
 
 // Waits for something to do: a new order, or more of the current drawing unless it is
-// finished or paused with its first picture shown. False when the drawing ends.
+// finished or paused with its first picture and the pause's shown. False when the drawing ends.
 bool Drawing::TakeOrder(std::unique_ptr<Job>& job) {
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [&] {
-        return quit_ || pending_ || (job && !job->finished && (!paused_ || !job->shown));
+        return quit_ || pending_ ||
+               (job && !job->finished && (!paused_ || !job->shown || !job->pauseShown));
     });
     if (quit_) {
         return false;
@@ -105,6 +107,19 @@ bool Drawing::TakeOrder(std::unique_ptr<Job>& job) {
 }
 
 void Drawing::Step(Job& job) {
+    bool paused = false;
+    {
+        const std::lock_guard lock(mutex_);
+        paused = paused_ && !pending_;
+    }
+    if (paused && job.shown) {
+        if (job.density) {
+            HandCounts(job, DrawingState::Paused);
+        }
+        job.pauseShown = true;
+        return;
+    }
+    job.pauseShown = false;
     render::RenderRequest& request = job.order.request;
     if (!job.started && job.order.fit) {
         job.framing = render::FitFraming(request);
@@ -150,7 +165,21 @@ void Drawing::StepDensity(Job& job) {
             return;  // a newer order takes over; this picture would be gone at once
         }
     }
-    auto counts = std::make_shared<const render::DensityCounts>(density.Counts());
+    job.finished = density.Finished();
+    const std::optional<render::RenderFailure> failure =
+        job.finished ? density.Failure() : std::nullopt;
+    job.pauseShown = paused;
+    HandCounts(job,
+               failure        ? DrawingState::Failed
+               : job.finished ? DrawingState::Done
+               : paused       ? DrawingState::Paused
+                              : DrawingState::Drawing,
+               failure ? cli::FailureText(*failure) : std::string());
+}
+
+// The counts so far in the colours asked for last.
+void Drawing::HandCounts(Job& job, DrawingState state, std::string failure) {
+    auto counts = std::make_shared<const render::DensityCounts>(job.density->Counts());
     render::ToneMapping look;
     {
         const std::lock_guard lock(mutex_);
@@ -158,15 +187,7 @@ void Drawing::StepDensity(Job& job) {
         job.look = lookSerial_;
     }
     gfx::Bitmap image = render::ToneMapImage(*counts, look);
-    job.finished = density.Finished();
-    const std::optional<render::RenderFailure> failure =
-        job.finished ? density.Failure() : std::nullopt;
-    const DrawingState state = failure        ? DrawingState::Failed
-                               : job.finished ? DrawingState::Done
-                               : paused       ? DrawingState::Paused
-                                              : DrawingState::Drawing;
-    Hand(job, std::move(image), std::move(counts), state,
-         failure ? cli::FailureText(*failure) : std::string());
+    Hand(job, std::move(image), std::move(counts), state, std::move(failure));
 }
 
 // Dots and lines are drawn in order, so they are drawn whole; a stop starts them again.
@@ -181,6 +202,7 @@ void Drawing::StepWhole(Job& job) {
         // Paused before the first picture: nothing to show, and nothing more until resumed.
         const std::lock_guard lock(mutex_);
         job.shown = job.shown || (paused_ && !pending_);
+        job.pauseShown = job.shown;
         return;
     }
     job.stepsDone = result.stepsRun;

@@ -83,6 +83,7 @@ class Drawing {
     void Step(Job& job);
     void StepDensity(Job& job);
     void StepWhole(Job& job);
+    void HandCounts(Job& job, DrawingState state, std::string failure = {});
     void Hand(Job& job, gfx::Bitmap image, std::shared_ptr<const render::DensityCounts> counts,
               DrawingState state, std::string failure);
 

@@ -38,9 +38,20 @@ bool OnlyColoursDiffer(const cli::RenderSettings& a, const cli::RenderSettings& 
     return counted(a) == counted(b);
 }
 
-std::vector<std::string> CommandLineArguments(const cli::RenderSettings& settings,
+cli::RenderSettings CommandLineSettings(const cli::RenderSettings& shown) {
+    cli::RenderSettings settings = shown;
+    if (settings.type != cli::kTypeDensity) {
+        const cli::RenderSettings defaults = cli::InitialSettings();
+        settings.trajectories = defaults.trajectories;
+        settings.depth = defaults.depth;
+    }
+    return settings;
+}
+
+std::vector<std::string> CommandLineArguments(const cli::RenderSettings& shown,
                                               const std::string& output) {
     const cli::RenderSettings defaults = cli::InitialSettings();
+    const cli::RenderSettings settings = CommandLineSettings(shown);
     std::vector<std::string> arguments;
     for (const std::string_view name : cli::SettingNames()) {
         if (name == "count" || name == "size" || (name == "plane" && settings.view)) {

@@ -19,9 +19,13 @@ cli::RenderSettings OpeningSettings();
 // first coloured differently. Both must read (cli::ReadSettings).
 bool OnlyColoursDiffer(const cli::RenderSettings& a, const cli::RenderSettings& b);
 
+// The settings a command line of these carries: as they are, but for a dots or line picture
+// without the settings only a density picture uses, which quivvel-render refuses there.
+cli::RenderSettings CommandLineSettings(const cli::RenderSettings& shown);
+
 // The arguments after the program's name: every setting whose text differs from
 // quivvel-render's default (never --plane with --view: a view replaces the plane), then
-// --count, --size and -o `output`.
+// --count, --size and -o `output`, of CommandLineSettings(shown).
 std::vector<std::string> CommandLineArguments(const cli::RenderSettings& settings,
                                               const std::string& output);
 
