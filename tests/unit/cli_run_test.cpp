@@ -79,6 +79,7 @@ class CliRun : public testing::Test {
                 return standardOutputWorks;
             },
             &interrupted,
+            {},
             {}};
         return cli::RunCli(args, env);
     }
