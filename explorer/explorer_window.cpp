@@ -213,6 +213,7 @@ void ExplorerWindow::Restart() {
     order.fit = fitWanted_;
     order.look = look_;
     drawing_->Draw(order);
+    state_->setText("Drawing: 0 of " + Steps(std::max(order.request.params.Count, 0)) + " steps");
     if (paused_) {
         paused_ = false;
         drawing_->SetPaused(false);
