@@ -9,7 +9,7 @@
 
 #include "cli/animation.h"
 #include "cli/frame_scheduler.h"
-#include "cli/video.h"
+#include "cli/outputs/video.h"
 #include "render/png_writer.h"
 
 namespace {

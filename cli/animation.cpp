@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "cli/field_reading.h"
 #include "cli/frame_files.h"
 #include "cli/frame_scheduler.h"
-#include "cli/help_text.h"
-#include "cli/piped_process.h"
+#include "cli/outputs/piped_process.h"
+#include "cli/outputs/video.h"
+#include "cli/parsing/help_text.h"
 #include "cli/progress.h"
-#include "cli/recorded_settings.h"
-#include "cli/sweep.h"
-#include "cli/video.h"
+#include "cli/settings/field_reading.h"
+#include "cli/settings/recorded_settings.h"
+#include "cli/settings/sweep.h"
 #include "rtl/exceptions.h"
 
 namespace cli {

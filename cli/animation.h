@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "cli/options.h"
+#include "cli/parsing/options.h"
 #include "cli/run.h"
 #include "render/render.h"
 

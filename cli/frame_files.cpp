@@ -1,7 +1,7 @@
 #include "cli/frame_files.h"
 
 #include "cli/frame_names.h"
-#include "cli/output.h"
+#include "cli/outputs/output.h"
 #include "render/file_output.h"
 #include "render/npy_writer.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/options.h"
+#include "cli/parsing/options.h"
 #include "render/png_writer.h"
 #include "render/render.h"
 

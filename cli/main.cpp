@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/interrupt.h"
-#include "cli/output.h"
+#include "cli/outputs/output.h"
 #include "cli/run.h"
 #include "rtl/conversions.h"
 

@@ -4,13 +4,13 @@
 #include <new>
 
 #include "cli/animation.h"
-#include "cli/field_reading.h"
-#include "cli/help_text.h"
-#include "cli/output.h"
-#include "cli/picture_file.h"
+#include "cli/outputs/output.h"
+#include "cli/outputs/picture_file.h"
+#include "cli/outputs/streamed_files.h"
+#include "cli/parsing/help_text.h"
 #include "cli/progress.h"
-#include "cli/recorded_settings.h"
-#include "cli/streamed_files.h"
+#include "cli/settings/field_reading.h"
+#include "cli/settings/recorded_settings.h"
 #include "render/render.h"
 #include "rtl/exceptions.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "cli/parsing/options.h"
 #include "render/byte_sink.h"
 #include "render/render.h"
 

@@ -20,6 +20,7 @@ test_packages=(
     desktop-file-utils appstream
     dpkg-dev file man-db groff-base
     python3-numpy libxml2-utils librsvg2-bin pngcheck python3-pil ffmpeg
+    bash-completion zsh fish
 )
 
 wanted=("${build_packages[@]}")

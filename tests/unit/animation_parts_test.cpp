@@ -15,7 +15,7 @@
 
 #include "cli/frame_names.h"
 #include "cli/frame_scheduler.h"
-#include "cli/sweep.h"
+#include "cli/settings/sweep.h"
 #include "render/shortest_double.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"

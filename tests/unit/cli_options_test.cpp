@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/recorded_settings.h"
-#include "cli/value_text.h"
+#include "cli/parsing/options.h"
+#include "cli/settings/recorded_settings.h"
+#include "cli/settings/value_text.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 
@@ -206,7 +206,19 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
         {{"-a", "1"}, "no output file given (-o FILE)", true},
         {{"--bogus", "-o", "x.bmp"}, "unknown option '--bogus'", true},
         {{"-x", "1"}, "unknown option '-x'", true},
-        {{"--a", "1"}, "unknown option '--a'", true},
+        {{"--cout", "1"}, "unknown option '--cout'; did you mean '--count'?", true},
+        {{"--trajectory", "2"},
+         "unknown option '--trajectory'; did you mean '--trajectories'?",
+         true},
+        {{"--zzzzzz", "1"}, "unknown option '--zzzzzz'", true},
+        {{"--p", "x"},
+         "option '--p' is ambiguous; possibilities: '--plane' '--points' '--points-pixels' "
+         "'--points-from-transient-end'",
+         true},
+        {{"--fr", "x"},
+         "option '--fr' is ambiguous; possibilities: '--from' '--frames' "
+         "'--frame-range'",
+         true},
         {{"-o"}, "option '-o' needs a value", true},
         {{"-o", "x.bmp", "--count"}, "option '--count' needs a value", true},
         {{"picture.bmp"}, "unexpected argument 'picture.bmp'", true},

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bitmap_checks.h"
-#include "cli/help_text.h"
+#include "cli/parsing/help_text.h"
 #include "cli/run.h"
 #include "gfx/canvas.h"
 #include "image_assertions.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 
 namespace cli {
 

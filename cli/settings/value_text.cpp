@@ -1,4 +1,4 @@
-#include "cli/value_text.h"
+#include "cli/settings/value_text.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "cli/sweep.h"
+#include "cli/settings/sweep.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <span>
+#include <vector>
 
-#include "cli/look_text.h"
+#include "cli/settings/look_text.h"
+#include "cli/settings/option_table.h"
 #include "render/shortest_double.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
@@ -21,39 +24,37 @@ struct SweepableSetting {
     SweepKind kind;
 };
 
-constexpr std::array<SweepableSetting, 12> kSweepable{{
-    {"a", SweepKind::FieldDecimal},
-    {"b", SweepKind::FieldDecimal},
-    {"c", SweepKind::FieldDecimal},
-    {"count", SweepKind::FieldWhole},
-    {"scale", SweepKind::FieldDecimal},
-    {"offset-left", SweepKind::FieldWhole},
-    {"offset-top", SweepKind::FieldWhole},
-    {"yaw", SweepKind::Angle},
-    {"pitch", SweepKind::Angle},
-    {"roll", SweepKind::Angle},
-    {"gamma", SweepKind::Positive},
-    {"exposure", SweepKind::Positive},
-}};
-
-constexpr std::array<std::string_view, kSweepable.size()> kSweepableNames = [] {
-    std::array<std::string_view, kSweepable.size()> names{};
-    for (std::size_t i = 0; i < kSweepable.size(); ++i) {
-        names[i] = kSweepable[i].name;
-    }
-    return names;
-}();
+// The table's sweepable settings by the names --sweep takes, in the table's order.
+std::span<const SweepableSetting> Sweepable() {
+    static const std::vector<SweepableSetting> sweepable = [] {
+        std::vector<SweepableSetting> found;
+        for (const OptionSpec& spec : OptionTable()) {
+            if (!spec.sweep) {
+                continue;
+            }
+            if (spec.sweepNames.empty()) {
+                found.push_back({spec.name, *spec.sweep});
+            }
+            for (const std::string_view name : spec.sweepNames) {
+                found.push_back({name, *spec.sweep});
+            }
+        }
+        return found;
+    }();
+    return sweepable;
+}
 
 const SweepableSetting* FindSweepable(std::string_view name) {
-    const auto found = std::find_if(kSweepable.begin(), kSweepable.end(),
+    const std::span<const SweepableSetting> sweepable = Sweepable();
+    const auto found = std::find_if(sweepable.begin(), sweepable.end(),
                                     [name](const SweepableSetting& s) { return s.name == name; });
-    return found == kSweepable.end() ? nullptr : &*found;
+    return found == sweepable.end() ? nullptr : &*found;
 }
 
 std::string NameList() {
     std::string list;
-    for (const std::string_view name : kSweepableNames) {
-        list += (list.empty() ? "" : ", ") + std::string(name);
+    for (const SweepableSetting& setting : Sweepable()) {
+        list += (list.empty() ? "" : ", ") + std::string(setting.name);
     }
     return list;
 }
@@ -143,10 +144,6 @@ void SetAngle(RenderSettings& settings, std::string_view name, double degrees) {
 }
 
 }  // namespace
-
-std::span<const std::string_view> SweepableNames() {
-    return kSweepableNames;
-}
 
 SweepText ParseSweepText(const std::string& text) {
     const std::size_t equals = text.find('=');

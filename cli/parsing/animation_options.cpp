@@ -1,35 +1,18 @@
-#include "cli/animation_options.h"
+#include "cli/parsing/animation_options.h"
 
 #include <limits>
 
-#include "cli/look_text.h"
-#include "cli/options.h"
-#include "cli/output.h"
-#include "cli/video.h"
+#include "cli/outputs/output.h"
+#include "cli/outputs/video.h"
+#include "cli/parsing/options.h"
+#include "cli/settings/look_text.h"
 
 namespace cli {
 
 namespace {
 
-constexpr std::int32_t kMostFrames = std::numeric_limits<std::int32_t>::max();
-
 [[noreturn]] void Refuse(const std::string& message) {
     throw UsageError(message, false);
-}
-
-std::optional<FrameRange> ParseRangeText(const std::string& text) {
-    const std::size_t colon = text.find(':');
-    if (colon == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::optional<std::int32_t> first =
-        ParseWholeText(std::string_view(text).substr(0, colon), 1, kMostFrames);
-    const std::optional<std::int32_t> last =
-        ParseWholeText(std::string_view(text).substr(colon + 1), 1, kMostFrames);
-    if (!first || !last) {
-        return std::nullopt;
-    }
-    return FrameRange{*first, *last};
 }
 
 // Only an animation has these.
@@ -54,7 +37,7 @@ void CheckRange(AnimationOptions& animation) {
         animation.range = FrameRange{1, animation.frames};
         return;
     }
-    const FrameRange range = *ParseRangeText(*animation.rangeText);
+    const FrameRange range = *ParseFrameRangeText(*animation.rangeText);
     if (range.first > range.last) {
         Refuse("--frame-range: '" + *animation.rangeText + "' ends before it starts");
     }
@@ -131,38 +114,6 @@ void CheckSweeps(CliOptions& options, bool planeGiven) {
 }
 
 }  // namespace
-
-bool IsAnimationOption(std::string_view option) {
-    return option == "--frames" || option == "--sweep" || option == "--frame-range" ||
-           option == "--fps";
-}
-
-void ApplyAnimationOption(std::string_view option, const std::string& value,
-                          AnimationOptions& animation) {
-    if (option == "--frames") {
-        const std::optional<std::int32_t> frames = ParseWholeText(value, 1, kMostFrames);
-        if (!frames) {
-            throw SettingError("--frames: '" + value + "' is not a number of frames (1 or more)");
-        }
-        animation.frames = *frames;
-    } else if (option == "--sweep") {
-        animation.sweepTexts.push_back(ParseSweepText(value));
-    } else if (option == "--frame-range") {
-        if (!ParseRangeText(value)) {
-            throw SettingError("--frame-range: '" + value +
-                               "' is not a range of frames FIRST:LAST (from 1)");
-        }
-        animation.rangeText = value;
-    } else if (option == "--fps") {
-        const std::optional<double> fps = ParseDecimalText(value);
-        if (!fps || *fps <= 0) {
-            throw SettingError("--fps: '" + value +
-                               "' is not a number of frames per second above 0 (with '.' as "
-                               "the decimal point)");
-        }
-        animation.framesPerSecond = *fps;
-    }
-}
 
 bool CheckAnimation(CliOptions& options, bool planeGiven) {
     if (options.animation.frames == 0) {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 #include "render/png_writer.h"
 
 namespace cli {

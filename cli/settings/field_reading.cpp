@@ -1,4 +1,4 @@
-#include "cli/field_reading.h"
+#include "cli/settings/field_reading.h"
 
 #include <string>
 

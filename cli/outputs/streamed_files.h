@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "cli/settings/run_options.h"
 #include "render/byte_sink.h"
 #include "render/file_output.h"
 #include "render/png_writer.h"

@@ -1,4 +1,4 @@
-#include "cli/picture_file.h"
+#include "cli/outputs/picture_file.h"
 
 #include <fcntl.h>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 
 namespace cli {
 
@@ -36,9 +36,6 @@ struct Sweep {
     std::int32_t firstWhole = 0;  // FieldWhole
     std::int32_t lastWhole = 0;
 };
-
-// a, b, c, count, scale, offset-left, offset-top, yaw, pitch, roll, gamma, exposure.
-std::span<const std::string_view> SweepableNames();
 
 // Splits "NAME=FIRST:LAST" at the first "=" and the first ":" after it. A text of another shape
 // or a NAME that cannot be swept raises SettingError naming --sweep.

@@ -1,10 +1,10 @@
-#include "cli/streamed_files.h"
+#include "cli/outputs/streamed_files.h"
 
 #include <optional>
 #include <span>
 
-#include "cli/output.h"
-#include "cli/value_text.h"
+#include "cli/outputs/output.h"
+#include "cli/settings/value_text.h"
 #include "render/mesh_writer.h"
 #include "render/points_writer.h"
 #include "render/svg_writer.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/value_text.h"
+#include "cli/settings/value_text.h"
 #include "gfx/bitmap.h"
 #include "render/byte_sink.h"
 #include "render/deep_image.h"

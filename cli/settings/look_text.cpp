@@ -1,4 +1,4 @@
-#include "cli/look_text.h"
+#include "cli/settings/look_text.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "cli/value_text.h"
+#include "cli/settings/value_text.h"
 
 namespace cli {
 

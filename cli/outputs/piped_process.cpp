@@ -1,4 +1,4 @@
-#include "cli/piped_process.h"
+#include "cli/outputs/piped_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -2,7 +2,7 @@
 // field named by its option.
 #pragma once
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 #include "render/render.h"
 
 namespace cli {

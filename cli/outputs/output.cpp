@@ -1,4 +1,4 @@
-#include "cli/output.h"
+#include "cli/outputs/output.h"
 
 #include <limits>
 #include <utility>

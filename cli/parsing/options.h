@@ -6,32 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/animation_options.h"
-#include "cli/settings.h"
+#include "cli/settings/run_options.h"
 #include "render/png_writer.h"
 
 namespace cli {
-
-enum class Action { Render, Help, Version };
-
-// Counters past this are refused unless --max-memory allows them.
-inline constexpr std::uint64_t kDefaultMaxMemory = std::uint64_t{4} << 30;
-
-struct CliOptions {
-    Action action = Action::Render;
-    RenderSettings settings;
-    std::string output;  // "-" for standard output
-    bool keepPartial = false;
-    std::string countsFile;  // a density render's counts as .npy; empty for none
-    std::uint64_t maxMemory = kDefaultMaxMemory;
-    std::string pointsFile;               // the stored points as .csv or .npy; empty for none
-    bool pointsFromTransientEnd = false;  // points, OBJ and PLY: only the drawn steps
-    bool pointsWithPixels = false;
-    std::int32_t every = 1;  // OBJ and PLY keep every this many points
-    std::int32_t jobs = 0;   // threads; 0 for one per core
-    // --frames and what goes with it
-    AnimationOptions animation;
-};
 
 // A command line that cannot be followed. `WantsHint` asks for the pointer to --help.
 class UsageError : public std::runtime_error {
@@ -53,9 +31,6 @@ using PictureReader = std::function<std::vector<render::PngText>(const std::stri
 // value is taken as it stands, even when it starts with "-". --help and --version end the
 // reading. --plane and --view exclude each other on the command line; a picture read by --from
 // sets both (one of them unused). Anything wrong raises UsageError.
-// The threads -j asks for, or one per core.
-std::int32_t ThreadsOf(const CliOptions& options);
-
 CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettings& initial,
                         const PictureReader& readPicture);
 

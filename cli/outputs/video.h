@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/piped_process.h"
-#include "cli/value_text.h"
+#include "cli/outputs/piped_process.h"
+#include "cli/settings/value_text.h"
 #include "gfx/bitmap.h"
 
 namespace cli {

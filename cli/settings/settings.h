@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/value_text.h"
+#include "cli/settings/value_text.h"
 #include "render/read_inputs.h"
 #include "render/tone_map.h"
 #include "render/view.h"
@@ -48,10 +48,8 @@ class SettingError : public std::runtime_error {
 // What the main window holds when it is created, written with the current decimal separator.
 RenderSettings InitialSettings();
 
-// The settings' names: "a", "b", "c", "count", "scale", "offset-left", "offset-top", "plane",
-// "type", "thickness", "fg", "bg", "size", then "view", "tone", "gamma", "exposure",
-// "gradient", "aa", "depth", "trajectories". The options are spelled "-a" ...
-// "--trajectories".
+// The names of the settings a picture records, in the option table's order: "a", "b", "c",
+// "count", ... "trajectories". The options are spelled "-a" ... "--trajectories".
 std::span<const std::string_view> SettingNames();
 bool IsSettingName(std::string_view name);
 std::string OptionOf(std::string_view name);

@@ -1,4 +1,4 @@
-#include "cli/video.h"
+#include "cli/outputs/video.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "cli/look_text.h"
+#include "cli/settings/look_text.h"
 
 namespace cli {
 

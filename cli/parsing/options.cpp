@@ -1,13 +1,15 @@
-#include "cli/options.h"
+#include "cli/parsing/options.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <thread>
 
-#include "cli/look_text.h"
-#include "cli/output.h"
-#include "cli/recorded_settings.h"
+#include "cli/outputs/output.h"
+#include "cli/parsing/animation_options.h"
+#include "cli/parsing/option_matching.h"
+#include "cli/settings/look_text.h"
+#include "cli/settings/option_table.h"
+#include "cli/settings/recorded_settings.h"
 #include "render/render.h"
 #include "render/trajectory_bundle.h"
 #include "rtl/exceptions.h"
@@ -16,24 +18,23 @@ namespace cli {
 
 namespace {
 
-// One argument split into the option's name and the value written into it, if any.
+// One argument split into the option as written and the value written into it, if any.
 struct Argument {
-    std::string option;  // as written: "-a", "--count"
-    std::string name;    // "a", "count"
+    std::string option;  // "-a", "--count", "--traj"
     std::optional<std::string> inlineValue;
 };
 
 std::optional<Argument> SplitArgument(const std::string& arg) {
     if (arg.starts_with("--") && arg.size() > 2) {
         const std::size_t equals = arg.find('=');
-        Argument split{arg.substr(0, equals), arg.substr(2, equals - 2), std::nullopt};
+        Argument split{arg.substr(0, equals), std::nullopt};
         if (equals != std::string::npos) {
             split.inlineValue = arg.substr(equals + 1);
         }
         return split;
     }
     if (arg.starts_with("-") && arg.size() > 1 && arg[1] != '-') {
-        Argument split{arg.substr(0, 2), arg.substr(1, 1), std::nullopt};
+        Argument split{arg.substr(0, 2), std::nullopt};
         if (arg.size() > 2) {
             split.inlineValue = arg.substr(2);
         }
@@ -46,37 +47,6 @@ std::optional<Argument> SplitArgument(const std::string& arg) {
     throw UsageError(message, true);
 }
 
-bool IsSettingOption(const Argument& a) {
-    return IsSettingName(a.name) && OptionOf(a.name) == a.option;
-}
-
-bool TakesValue(const Argument& a) {
-    return IsSettingOption(a) || a.option == "-o" || a.option == "--output" ||
-           a.option == "--from" || a.option == "--counts" || a.option == "--max-memory" ||
-           a.option == "--points" || a.option == "--every" || a.option == "-j" ||
-           a.option == "--jobs" || IsAnimationOption(a.option);
-}
-
-bool IsFlag(const Argument& a) {
-    return a.option == "-h" || a.option == "--help" || a.option == "--version" ||
-           a.option == "--keep-partial" || a.option == "--points-from-transient-end" ||
-           a.option == "--points-pixels";
-}
-
-// The flags that only change what is written; false for --help and --version.
-bool ApplyFlag(const Argument& a, CliOptions& options) {
-    if (a.option == "--keep-partial") {
-        options.keepPartial = true;
-    } else if (a.option == "--points-from-transient-end") {
-        options.pointsFromTransientEnd = true;
-    } else if (a.option == "--points-pixels") {
-        options.pointsWithPixels = true;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 void ReadPicture(const std::string& name, const PictureReader& readPicture, CliOptions& options) {
     std::vector<render::PngText> texts;
     try {
@@ -87,41 +57,15 @@ void ReadPicture(const std::string& name, const PictureReader& readPicture, CliO
     ApplyRecordedSettings(texts, name, options.settings);
 }
 
-void ApplyValue(const Argument& a, const std::string& value, const PictureReader& readPicture,
-                CliOptions& options) {
-    if (a.option == "-o" || a.option == "--output") {
-        options.output = value;
-    } else if (a.option == "--counts") {
-        options.countsFile = value;
-    } else if (a.option == "-j" || a.option == "--jobs") {
-        const std::optional<std::int32_t> jobs = ParseWholeText(value, 1, 4096);
-        if (!jobs) {
-            throw SettingError(a.option + ": '" + value +
-                               "' is not a number of threads (1 to 4096)");
-        }
-        options.jobs = *jobs;
-    } else if (a.option == "--points") {
-        options.pointsFile = value;
-    } else if (a.option == "--every") {
-        const std::optional<std::int32_t> every =
-            ParseWholeText(value, 1, std::numeric_limits<std::int32_t>::max());
-        if (!every) {
-            throw SettingError("--every: '" + value + "' is not a whole number of 1 or more");
-        }
-        options.every = *every;
-    } else if (a.option == "--max-memory") {
-        const std::optional<std::uint64_t> bytes = ParseByteCountText(value);
-        if (!bytes) {
-            throw SettingError("--max-memory: '" + value +
-                               "' is not a number of bytes (such as 4G, 512M or 65536)");
-        }
-        options.maxMemory = *bytes;
-    } else if (a.option == "--from") {
-        ReadPicture(value, readPicture, options);
-    } else if (IsAnimationOption(a.option)) {
-        ApplyAnimationOption(a.option, value, options.animation);
+void ApplyValue(const MatchedOption& option, const std::string& value,
+                const PictureReader& readPicture, CliOptions& options) {
+    const OptionSpec& spec = *option.spec;
+    if (spec.set != nullptr) {
+        spec.set(options.settings, value);
+    } else if (spec.apply != nullptr) {
+        spec.apply(options, option.spelled, value);
     } else {
-        ApplySetting(options.settings, a.name, value);
+        ReadPicture(value, readPicture, options);  // --from, the one option that reads a file
     }
 }
 
@@ -216,13 +160,6 @@ void CheckOutput(const CliOptions& options) {
 
 }  // namespace
 
-std::int32_t ThreadsOf(const CliOptions& options) {
-    if (options.jobs > 0) {
-        return options.jobs;
-    }
-    return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettings& initial,
                         const PictureReader& readPicture) {
     CliOptions options;
@@ -234,31 +171,29 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
         if (!a) {
             Usage("unexpected argument '" + args[i] + "'");
         }
-        if (IsFlag(*a)) {
+        const MatchedOption option = MatchOption(a->option);
+        if (option.spec->valueName.empty()) {
             if (a->inlineValue) {
-                Usage("option '" + a->option + "' takes no value");
+                Usage("option '" + option.spelled + "' takes no value");
             }
-            if (ApplyFlag(*a, options)) {
-                continue;
+            option.spec->apply(options, option.spelled, {});
+            if (options.action != Action::Render) {
+                return options;  // --help and --version end the reading
             }
-            options.action = a->option == "--version" ? Action::Version : Action::Help;
-            return options;
-        }
-        if (!TakesValue(*a)) {
-            Usage("unknown option '" + a->option + "'");
+            continue;
         }
         if (!a->inlineValue && i + 1 == args.size()) {
-            Usage("option '" + a->option + "' needs a value");
+            Usage("option '" + option.spelled + "' needs a value");
         }
         try {
-            ApplyValue(*a, a->inlineValue ? *a->inlineValue : args[++i], readPicture, options);
+            ApplyValue(option, a->inlineValue ? *a->inlineValue : args[++i], readPicture, options);
         } catch (const SettingError& error) {
             throw UsageError(error.what(), false);
         }
-        if (a->option == "--plane") {
+        if (option.spec->name == "plane") {
             planeGiven = true;
             options.settings.view.reset();  // one a picture recorded
-        } else if (a->option == "--view") {
+        } else if (option.spec->name == "view") {
             viewGiven = options.settings.view.has_value();
         }
         if (planeGiven && viewGiven) {

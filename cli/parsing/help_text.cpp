@@ -1,0 +1,118 @@
+#include "cli/parsing/help_text.h"
+
+#include "cli/settings/option_table.h"
+
+namespace cli {
+
+namespace {
+
+// The option's spellings and value fill this many columns before its help.
+constexpr std::size_t kHelpColumn = 23;
+
+std::string Spellings(const OptionSpec& spec) {
+    const std::string longSpelling = LongSpelling(spec);
+    const std::string shortSpelling = ShortSpelling(spec);
+    std::string spellings = "  " + shortSpelling;
+    if (!longSpelling.empty()) {
+        spellings += (shortSpelling.empty() ? "" : ", ") + longSpelling;
+    }
+    if (!spec.valueName.empty()) {
+        spellings += " " + std::string(spec.valueName);
+    }
+    return spellings;
+}
+
+std::string OptionHelp(const OptionSpec& spec, const RenderSettings& initial) {
+    std::string help = Spellings(spec);
+    if (help.size() + 1 > kHelpColumn) {
+        help += "\n";
+        help.append(kHelpColumn, ' ');
+    } else {
+        help.append(kHelpColumn - help.size(), ' ');
+    }
+    for (const char c : spec.help) {
+        help += c;
+        if (c == '\n') {
+            help.append(kHelpColumn, ' ');
+        }
+    }
+    if (spec.showDefault) {
+        help += " (default " + spec.text(initial) + ")";
+    }
+    return help + "\n";
+}
+
+std::string_view Heading(OptionGroup group) {
+    switch (group) {
+        case OptionGroup::Settings:
+            return "Settings, read as the main window reads its fields (defaults as it starts):\n";
+        case OptionGroup::Look:
+            return "Viewpoint and density pictures (numbers with '.' as the decimal point):\n";
+        case OptionGroup::Animation:
+            return "Animation:\n";
+        case OptionGroup::Output:
+            return "Output:\n";
+    }
+    return {};
+}
+
+std::string_view Closing(OptionGroup group) {
+    if (group == OptionGroup::Animation) {
+        return "Ctrl+C keeps the frames already written, each complete; a video is written\n"
+               "whole or not at all.\n";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string_view Version() {
+    return QUIVVEL_VERSION;
+}
+
+std::string HelpText(const RenderSettings& s) {
+    const std::string program(kProgramName);
+    std::string help =
+        "Usage: " + program + " [OPTION]... -o FILE\n" +
+        "Renders the Lorenz attractor exactly as the Quivvel program does, without a\n"
+        "display, and writes it to FILE: a picture (.bmp, .png, .svg), the path (.obj,\n"
+        ".ply), a video, or - for a BMP on standard output.\n";
+    for (const OptionGroup group :
+         {OptionGroup::Settings, OptionGroup::Look, OptionGroup::Animation, OptionGroup::Output}) {
+        help += "\n" + std::string(Heading(group));
+        for (const OptionSpec& spec : OptionTable()) {
+            if (spec.group == group) {
+                help += OptionHelp(spec, s);
+            }
+        }
+        help += Closing(group);
+    }
+    return help +
+           "\n"
+           "The seven numbers of the main window's fields use the decimal separator of your\n"
+           "locale ('" +
+           std::string(1, s.decimalSeparator) +
+           "' here). A later option replaces an earlier one. A long option may be\n"
+           "shortened to any part that starts no other one (--traj for --trajectories).\n"
+           "A progress bar appears on a terminal when a render takes more than a second.\n"
+           "\n"
+           "Exit status: 0 written; 1 a step or the write failed; 2 a bad command line or\n"
+           "value; 130 interrupted (nothing written).\n"
+           "\n"
+           "Report bugs to: " QUIVVEL_BUG_ADDRESS "\n";
+}
+
+std::string VersionText() {
+    return std::string(kProgramName) + " (Quivvel) " + std::string(Version()) +
+           "\n"
+           "Copyright (c) 2026 The Quivvel developers\n"
+           "License GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string UsageHint() {
+    return "Try '" + std::string(kProgramName) + " --help' for more information.\n";
+}
+
+}  // namespace cli

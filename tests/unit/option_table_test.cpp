@@ -1,0 +1,208 @@
+// The option table against everything made from it or written beside it: the parser accepts
+// every spelling and prefix it lists, --help shows each within 80 columns, and the manual page
+// and the README name every option.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/parsing/help_text.h"
+#include "cli/parsing/option_matching.h"
+#include "cli/parsing/options.h"
+#include "cli/settings/option_table.h"
+#include "rtl/conversions.h"
+
+namespace {
+
+using cli::OptionSpec;
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Spellings(const OptionSpec& spec) {
+    std::vector<std::string> spellings;
+    for (const std::string& spelling : {cli::LongSpelling(spec), cli::ShortSpelling(spec)}) {
+        if (!spelling.empty()) {
+            spellings.push_back(spelling);
+        }
+    }
+    return spellings;
+}
+
+std::string HelpText() {
+    rtl::SetDecimalSeparator('.');
+    return cli::HelpText(cli::InitialSettings());
+}
+
+TEST(OptionTable, TheParserTakesEverySpellingTheTableLists) {
+    for (const OptionSpec& spec : cli::OptionTable()) {
+        for (const std::string& spelling : Spellings(spec)) {
+            const cli::MatchedOption matched = cli::MatchOption(spelling);
+            EXPECT_EQ(matched.spec, &spec) << spelling;
+            EXPECT_EQ(matched.spelled, spelling);
+        }
+    }
+}
+
+TEST(OptionTable, HelpListsEveryOptionWithinEightyColumns) {
+    const std::string help = HelpText();
+    for (const OptionSpec& spec : cli::OptionTable()) {
+        for (const std::string& spelling : Spellings(spec)) {
+            // As --help writes an option: at the start of its line, after two blanks.
+            const bool listed = help.find("\n  " + spelling + " ") != std::string::npos ||
+                                help.find("\n  " + spelling + ",") != std::string::npos ||
+                                help.find(", " + spelling + " ") != std::string::npos ||
+                                help.find("\n  " + spelling + "\n") != std::string::npos;
+            EXPECT_TRUE(listed) << spelling << " is not in --help";
+        }
+    }
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    EXPECT_NE(help.find("\nReport bugs to: "), std::string::npos);
+    EXPECT_TRUE(help.ends_with(">\n") || help.find('@') != std::string::npos);
+}
+
+TEST(OptionTable, HelpShowsEachDefaultAsTheSettingsWriteIt) {
+    const std::string help = HelpText();
+    for (const auto& [option, shown] :
+         std::vector<std::pair<std::string, std::string>>{{"--count N", "(default 10000)"},
+                                                          {"--trajectories K", "(default 1)"},
+                                                          {"--tone CURVE", "(default log)"},
+                                                          {"--size WxH", "(default 640x480)"}}) {
+        const std::size_t at = help.find("  " + option);
+        ASSERT_NE(at, std::string::npos) << option;
+        const std::size_t end = help.find("\n  -", at + 1);
+        EXPECT_NE(help.substr(at, end - at).find(shown), std::string::npos) << option;
+    }
+}
+
+// groff writes "-" in an option as "\-".
+std::string ManualSpelling(const std::string& spelling) {
+    std::string escaped;
+    for (const char c : spelling) {
+        escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    }
+    return escaped;
+}
+
+// Whether a bold line of the manual page (.B, .BI, .BR) names the option, as a whole word.
+bool ManualNames(const std::string& manual, const std::string& spelling) {
+    const std::string escaped = ManualSpelling(spelling);
+    std::istringstream lines(manual);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(".B")) {
+            continue;
+        }
+        for (std::size_t at = line.find(escaped); at != std::string::npos;
+             at = line.find(escaped, at + 1)) {
+            const std::size_t end = at + escaped.size();
+            const bool wordEnds =
+                end == line.size() || (line.compare(end, 2, "\\-") != 0 &&
+                                       !std::isalnum(static_cast<unsigned char>(line[end])));
+            if (wordEnds) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(OptionTable, TheManualPageNamesEveryOption) {
+    const std::string manual = FileText(QUIVVEL_SOURCE_DIR "/dist/man/quivvel-render.1.in");
+    for (const OptionSpec& spec : cli::OptionTable()) {
+        for (const std::string& spelling : Spellings(spec)) {
+            EXPECT_TRUE(ManualNames(manual, spelling)) << spelling << " is not in the manual page";
+        }
+    }
+}
+
+TEST(OptionTable, TheReadmeNamesEveryOption) {
+    const std::string readme = FileText(QUIVVEL_SOURCE_DIR "/README.md");
+    for (const OptionSpec& spec : cli::OptionTable()) {
+        const std::string spelling = cli::MainSpelling(spec);
+        EXPECT_NE(readme.find("`" + spelling), std::string::npos)
+            << spelling << " is not in the README";
+    }
+}
+
+TEST(OptionTable, RecordedSettingsAreSettingsAndSweepsAreRecorded) {
+    for (const OptionSpec& spec : cli::OptionTable()) {
+        EXPECT_EQ(spec.recorded, spec.set != nullptr) << spec.name;
+        EXPECT_EQ(spec.set != nullptr, spec.text != nullptr) << spec.name;
+        EXPECT_TRUE(spec.set == nullptr || spec.apply == nullptr) << spec.name;
+        if (spec.sweep) {
+            EXPECT_TRUE(spec.recorded) << spec.name;
+        }
+        EXPECT_EQ(spec.valueName.empty(), spec.kind == cli::ValueKind::None) << spec.name;
+    }
+}
+
+TEST(OptionMatching, PrefixesOfLongOptionsAndExactNamesFirst) {
+    struct Case {
+        std::string written;
+        std::string spelled;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--traj", "--trajectories"},
+             {"--count", "--count"},    // exact, though --counts starts with it
+             {"--points", "--points"},  // exact, though --points-pixels starts with it
+             {"--counts", "--counts"},
+             {"--vers", "--version"},
+             {"--out", "--output"},
+             {"-j", "-j"},
+             {"-a", "-a"}}) {
+        EXPECT_EQ(cli::MatchOption(c.written).spelled, c.spelled) << c.written;
+    }
+}
+
+TEST(OptionMatching, APrefixWorksWithItsValueInEitherForm) {
+    rtl::SetDecimalSeparator('.');
+    const auto parse = [](const std::vector<std::string>& args) {
+        return cli::ParseOptions(args, cli::InitialSettings(),
+                                 [](const std::string&) { return std::vector<render::PngText>{}; });
+    };
+    const cli::CliOptions joined =
+        parse({"--ty=density", "--traj=8", "--out", "x.png", "--exp", "2"});
+    EXPECT_EQ(joined.settings.trajectories, 8);
+    EXPECT_EQ(joined.settings.type, cli::kTypeDensity);
+    EXPECT_EQ(joined.output, "x.png");
+    EXPECT_EQ(joined.settings.exposure, 2.0);
+    // A value refused after a prefix names the option in full.
+    try {
+        parse({"--jo", "0", "-o", "x.png"});
+        ADD_FAILURE() << "--jo 0 was taken";
+    } catch (const cli::UsageError& error) {
+        EXPECT_EQ(std::string(error.what()), "--jobs: '0' is not a number of threads (1 to 4096)");
+    }
+}
+
+TEST(OptionMatching, EditDistanceCountsInsertionsDeletionsSubstitutionsAndSwaps) {
+    struct Case {
+        std::string a;
+        std::string b;
+        std::size_t distance;
+    };
+    for (const Case& c : std::vector<Case>{{"", "", 0},
+                                           {"count", "count", 0},
+                                           {"cout", "count", 1},
+                                           {"counts", "count", 1},
+                                           {"cuont", "count", 1},
+                                           {"plane", "place", 1},
+                                           {"", "abc", 3},
+                                           {"kitten", "sitting", 3}}) {
+        EXPECT_EQ(cli::EditDistance(c.a, c.b), c.distance) << c.a << " " << c.b;
+        EXPECT_EQ(cli::EditDistance(c.b, c.a), c.distance) << c.b << " " << c.a;
+    }
+}
+
+}  // namespace
