@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "cli/field_reading.h"
+#include "cli/settings/field_reading.h"
 #include "explorer/drawing.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/view_moves.h"

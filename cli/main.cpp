@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
                                   isatty(STDERR_FILENO) == 1,
                                   cli::DescriptorSink(STDOUT_FILENO),
                                   cli::CatchInterrupt(),
-                                  {},
                                   {}};
     return cli::RunCli(args, env);
 }

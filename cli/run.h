@@ -29,7 +29,7 @@ struct CliEnvironment {
     PictureReader readPicture;  // for --from; ReadPictureFile when empty
     // Told the steps (or frames) done and in all as the progress bar is; for callers without
     // a terminal, such as the explorer's exports.
-    std::function<void(std::int64_t done, std::int64_t total)> progress;
+    std::function<void(std::int64_t done, std::int64_t total)> progress = {};
 };
 
 // True once Ctrl+C was pressed.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "cli/field_reading.h"
+#include "cli/settings/field_reading.h"
 
 namespace explorer {
 

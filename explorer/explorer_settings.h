@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 
 namespace explorer {
 

@@ -19,10 +19,10 @@
 #include <QTimer>
 #include <thread>
 
-#include "cli/field_reading.h"
-#include "cli/look_text.h"
-#include "cli/picture_file.h"
-#include "cli/recorded_settings.h"
+#include "cli/settings/field_reading.h"
+#include "cli/settings/look_text.h"
+#include "cli/outputs/picture_file.h"
+#include "cli/settings/recorded_settings.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/export_dialog.h"
 #include "explorer/export_job.h"

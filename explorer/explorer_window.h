@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 #include "explorer/drawing.h"
 
 class QLabel;

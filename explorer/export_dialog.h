@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "cli/value_text.h"
+#include "cli/settings/value_text.h"
 
 class QLineEdit;
 class QSpinBox;

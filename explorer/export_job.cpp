@@ -3,7 +3,7 @@
 #include <sstream>
 #include <utility>
 
-#include "cli/output.h"
+#include "cli/outputs/output.h"
 #include "cli/run.h"
 
 namespace explorer {

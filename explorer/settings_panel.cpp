@@ -10,8 +10,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include "cli/look_text.h"
-#include "cli/value_text.h"
+#include "cli/settings/look_text.h"
+#include "cli/settings/value_text.h"
 #include "render/gradient.h"
 
 namespace explorer {

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 
 class QComboBox;
 class QFormLayout;

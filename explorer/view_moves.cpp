@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "cli/field_reading.h"
-#include "cli/look_text.h"
+#include "cli/settings/field_reading.h"
+#include "cli/settings/look_text.h"
 #include "render/read_inputs.h"
 
 namespace explorer {

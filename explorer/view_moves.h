@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "cli/settings.h"
+#include "cli/settings/settings.h"
 #include "render/framing.h"
 
 namespace explorer {

@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "cli/field_reading.h"
+#include "cli/settings/field_reading.h"
 #include "explorer/explorer_window.h"
 #include "explorer/picture_area.h"
 #include "explorer/settings_panel.h"

@@ -34,7 +34,7 @@ class AnimationCli : public testing::Test {
         err.str("");
         const cli::CliEnvironment env{
             out, err, false, [](const void*, std::size_t) {
-                                          return false; }, &interrupted, {}, {}};
+                                          return false; }, &interrupted, {}};
         return cli::RunCli(args, env);
     }
     // Runs `args` writing to `output` in the folder; the exit status.

@@ -79,7 +79,6 @@ class CliRun : public testing::Test {
                 return standardOutputWorks;
             },
             &interrupted,
-            {},
             {}};
         return cli::RunCli(args, env);
     }

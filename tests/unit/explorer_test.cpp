@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/field_reading.h"
-#include "cli/options.h"
+#include "cli/settings/field_reading.h"
+#include "cli/parsing/options.h"
 #include "explorer/drawing.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/view_moves.h"
