@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "cli/settings/field_reading.h"
+#include "cli/settings/look_text.h"
 
 namespace explorer {
 
@@ -69,6 +70,20 @@ std::vector<std::string> CommandLineArguments(const cli::RenderSettings& shown,
     }
     arguments.push_back("-o");
     arguments.push_back(output);
+    return arguments;
+}
+
+std::vector<std::string> TurntableArguments(const cli::RenderSettings& shown,
+                                            const std::string& output, int frames) {
+    cli::RenderSettings turned = shown;
+    turned.view = shown.view.value_or(render::ViewAngles{});
+    std::vector<std::string> arguments = CommandLineArguments(turned, output);
+    const double first = turned.view->yaw;
+    const double last = first + 360.0 - 360.0 / std::max(frames, 1);
+    const std::vector<std::string> sweep{
+        "--frames", std::to_string(frames), "--sweep",
+        "yaw=" + cli::DecimalText(first) + ":" + cli::DecimalText(last)};
+    arguments.insert(arguments.end() - 2, sweep.begin(), sweep.end());
     return arguments;
 }
 

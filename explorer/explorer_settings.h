@@ -29,6 +29,12 @@ cli::RenderSettings CommandLineSettings(const cli::RenderSettings& shown);
 std::vector<std::string> CommandLineArguments(const cli::RenderSettings& settings,
                                               const std::string& output);
 
+// The arguments of a turntable of `frames` frames written to `output`: those of the picture,
+// with a view whose yaw sweeps a whole turn from the current one, one frame's step short of
+// it so that the last frame leads back into the first.
+std::vector<std::string> TurntableArguments(const cli::RenderSettings& shown,
+                                            const std::string& output, int frames);
+
 // A word as a POSIX shell reads it back: as it is when it is made of safe characters only,
 // otherwise in single quotes.
 std::string ShellQuoted(std::string_view word);

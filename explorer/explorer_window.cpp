@@ -19,9 +19,9 @@
 #include <QTimer>
 #include <thread>
 
+#include "cli/outputs/picture_file.h"
 #include "cli/settings/field_reading.h"
 #include "cli/settings/look_text.h"
-#include "cli/outputs/picture_file.h"
 #include "cli/settings/recorded_settings.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/export_dialog.h"
@@ -349,15 +349,8 @@ void ExplorerWindow::ExportTurntable() {
     }
     cli::RenderSettings exported = settings_;
     exported.size = dialog.Size();
-    std::vector<std::string> arguments =
-        CommandLineArguments(exported, dialog.FileName().toStdString());
-    const int frames = dialog.Frames();
-    const double first = settings_.view ? settings_.view->yaw : 0;
-    const double last = first + 360.0 - 360.0 / frames;
-    const std::vector<std::string> sweep{
-        "--frames", std::to_string(frames), "--sweep",
-        "yaw=" + cli::DecimalText(first) + ":" + cli::DecimalText(last)};
-    arguments.insert(arguments.end() - 2, sweep.begin(), sweep.end());
+    const std::vector<std::string> arguments =
+        TurntableArguments(exported, dialog.FileName().toStdString(), dialog.Frames());
     RunExport(arguments, dialog.FileName());
 }
 

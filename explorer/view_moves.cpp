@@ -12,6 +12,9 @@ namespace explorer {
 
 namespace {
 
+// An offset field holds a 32-bit integer.
+constexpr double kMostOffset = 2147483647.0;
+
 // Three significant digits, as a decimal reads back.
 double ThreeDigits(double value) {
     char text[64];
@@ -74,9 +77,14 @@ void ZoomAbout(cli::RenderSettings& settings, double factor, int x, int y) {
     // The placed coordinates under the pointer, kept under it at the new scale.
     const double across = (x - origin.left - request.offsetLeft) / request.pixelScale;
     const double down = (y - origin.top - request.offsetTop) / request.pixelScale;
+    const double left = std::round(x - origin.left - across * newScale);
+    const double top = std::round(y - origin.top - down * newScale);
+    if (!(std::fabs(left) < kMostOffset && std::fabs(top) < kMostOffset)) {
+        return;  // zoomed so far that the offsets would not fit their fields
+    }
     settings.fields.Scaling = FieldNumberText(settings, scaling);
-    settings.fields.OffsetLeft = std::to_string(std::lround(x - origin.left - across * newScale));
-    settings.fields.OffsetTop = std::to_string(std::lround(y - origin.top - down * newScale));
+    settings.fields.OffsetLeft = std::to_string(static_cast<std::int64_t>(left));
+    settings.fields.OffsetTop = std::to_string(static_cast<std::int64_t>(top));
 }
 
 void ApplyFraming(cli::RenderSettings& settings, const render::Framing& framing) {

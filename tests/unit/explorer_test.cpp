@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/settings/field_reading.h"
 #include "cli/parsing/options.h"
+#include "cli/settings/field_reading.h"
 #include "explorer/drawing.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/view_moves.h"
@@ -118,6 +118,18 @@ TEST(CommandLine, GivesOnlyWhatDiffersFromQuivvelRendersDefaultsBesidesCountSize
     const cli::RenderSettings dots = Set(explorer::OpeningSettings(), {{"type", "dots"}});
     EXPECT_EQ(explorer::CommandLineSettings(dots).trajectories, 1);
     EXPECT_EQ(explorer::CommandLineSettings(explorer::OpeningSettings()).trajectories, 8);
+}
+
+TEST(CommandLine, ATurntableSweepsAWholeTurnOfYawFromTheCurrentView) {
+    const cli::RenderSettings shown = Set(explorer::OpeningSettings(), {{"view", "30,-20"}});
+    const std::vector<std::string> arguments = explorer::TurntableArguments(shown, "turn.mp4", 120);
+    const cli::CliOptions options =
+        cli::ParseOptions(arguments, cli::InitialSettings(),
+                          [](const std::string&) { return std::vector<render::PngText>{}; });
+    EXPECT_EQ(options.animation.frames, 120);
+    ASSERT_EQ(options.animation.sweeps.size(), 1u);
+    EXPECT_NE(explorer::CommandLineText(arguments).find(" --sweep yaw=30:387 "), std::string::npos);
+    EXPECT_EQ(options.output, "turn.mp4");
 }
 
 // Where a placed point lands, as the request frames it: (x, y) of the x-y plane or a view.
