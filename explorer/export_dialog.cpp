@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -35,7 +36,9 @@ ExportDialog::ExportDialog(Kind kind, cli::ImageSize size, QWidget* parent)
     auto* browse = new QPushButton("&Browse...", this);
     nameRow->addWidget(name_);
     nameRow->addWidget(browse);
-    form->addRow("&File", nameRow);
+    auto* nameLabel = new QLabel("&File", this);
+    nameLabel->setBuddy(name_);
+    form->addRow(nameLabel, nameRow);
     width_ = Side(size.width, this);
     width_->setObjectName("width");
     height_ = Side(size.height, this);

@@ -153,7 +153,8 @@ class TestExplorer : public QObject {
         ExplorerWindow window;
         Shown(window);
         Type(window, "a", "1000");
-        QTRY_VERIFY_WITH_TIMEOUT(window.StatusText().startsWith("Stopped at step"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.StatusText().startsWith("Stopped at "), 60000);
+        QVERIFY(window.StatusText().contains(": step "));
         QVERIFY(window.StatusText().contains("Floating point overflow") ||
                 window.StatusText().contains("Invalid floating point operation"));
         QVERIFY(!window.Area()->Picture().isNull());
