@@ -149,10 +149,11 @@ void Drawing::StepDensity(Job& job) {
     render::ProgressiveDensity& density = *job.density;
     const std::int64_t done = density.StepsDone();
     const double rate = job.seconds > 0 ? static_cast<double>(done) / job.seconds : 0;
+    const double pass = std::clamp(job.seconds / 2, kShortestPassSeconds, kLongestPassSeconds);
     const std::int64_t target =
-        job.shown ? done + std::max<std::int64_t>(kFirstSteps,
-                                                  static_cast<std::int64_t>(rate * kPassSeconds))
-                  : kFirstSteps;
+        job.shown
+            ? done + std::max<std::int64_t>(kFirstSteps, static_cast<std::int64_t>(rate * pass))
+            : kFirstSteps;
     const auto start = Clock::now();
     const bool complete = density.Advance(target, stop_);
     job.seconds += std::chrono::duration<double>(Clock::now() - start).count();

@@ -54,8 +54,11 @@ class Drawing {
 
     // The first picture of a drawing comes from this many steps (or the Count, if smaller).
     static constexpr std::int64_t kFirstSteps = 2'000'000;
-    // Each later pass lasts about this long at the speed measured so far.
-    static constexpr double kPassSeconds = 0.1;
+    // Each later pass lasts about half the time spent so far at the speed measured so far,
+    // from a tenth of a second to a second: pictures come often at first, and a long drawing
+    // spends next to nothing on its pictures.
+    static constexpr double kShortestPassSeconds = 0.1;
+    static constexpr double kLongestPassSeconds = 1.0;
 
     // `deliver` is called on the drawing thread.
     explicit Drawing(Deliver deliver);
