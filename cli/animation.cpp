@@ -155,8 +155,11 @@ class AnimationRun {
     bool KeepGoing() {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
         const AnimationOptions& animation = options_.animation;
-        meter_.Update(written_.load(), animation.range.last - animation.range.first + 1,
-                      elapsed.count());
+        const std::int64_t frames = animation.range.last - animation.range.first + 1;
+        meter_.Update(written_.load(), frames, elapsed.count());
+        if (env_.progress) {
+            env_.progress(written_.load(), frames);
+        }
         return !Interrupted(env_);
     }
 

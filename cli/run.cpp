@@ -43,6 +43,9 @@ render::RenderResult Draw(render::RenderRequest request, const CliEnvironment& e
     request.watcher = [&](std::int64_t done, std::int64_t total) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         meter.Update(done, total, elapsed.count());
+        if (env.progress) {
+            env.progress(done, total);
+        }
         return !Interrupted(env);
     };
     render::RenderResult result = render::Render(request);

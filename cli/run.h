@@ -3,6 +3,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ struct CliEnvironment {
     render::ByteSink standardOutput;                          // the image for "-o -"
     const volatile std::sig_atomic_t* interrupted = nullptr;  // set by Ctrl+C
     PictureReader readPicture;  // for --from; ReadPictureFile when empty
+    // Told the steps (or frames) done and in all as the progress bar is; for callers without
+    // a terminal, such as the explorer's exports.
+    std::function<void(std::int64_t done, std::int64_t total)> progress = {};
 };
 
 // True once Ctrl+C was pressed.

@@ -5,7 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "keywords.h"
-#include "render/render.h"
+#include "render/engine/render.h"
 
 namespace quivvel {
 

@@ -14,7 +14,7 @@ build_packages=(
 )
 test_packages=(
     libgtest-dev libbenchmark-dev
-    xvfb xauth openbox xdotool x11-utils wmctrl imagemagick time
+    xvfb xauth openbox xdotool x11-utils wmctrl imagemagick time xclip
     libmpfr-dev
     clang libclang-rt-14-dev
     desktop-file-utils appstream

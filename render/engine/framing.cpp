@@ -178,4 +178,12 @@ std::optional<Framing> FramingOf(const DrawnExtent& extent, std::int32_t width, 
     return framing;
 }
 
+std::optional<Framing> FitFraming(const RenderRequest& request) {
+    const ExtentRun run = MeasureExtent(request);
+    if (run.failure) {
+        return std::nullopt;
+    }
+    return FramingOf(run.extent, request.width, request.height, kDefaultFramingMargin);
+}
+
 }  // namespace render

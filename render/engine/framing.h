@@ -59,4 +59,8 @@ struct Framing {
 std::optional<Framing> FramingOf(const DrawnExtent& extent, std::int32_t width, std::int32_t height,
                                  double margin);
 
+// The framing of one picture with the default margin: MeasureExtent, then FramingOf. None when
+// a step fails within the steps looked at or nothing would be drawn.
+std::optional<Framing> FitFraming(const RenderRequest& request);
+
 }  // namespace render

@@ -25,26 +25,6 @@ std::int32_t WrappingProduct(std::int32_t a, std::int32_t b) noexcept {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 
-// The step setup of the request, with the framing multiplied by `fineness` for counting at a
-// finer resolution.
-StepSetup SetupOf(const RenderRequest& request, std::int32_t fineness = 1) {
-    StepSetup setup;
-    setup.params = request.params;
-    setup.pixelScale = request.pixelScale * fineness;
-    setup.halfWidth = (request.width / 2) * fineness;
-    setup.halfHeight = (request.height / 2) * fineness;
-    setup.offsetLeft = WrappingProduct(request.offsetLeft, fineness);
-    setup.offsetTop = WrappingProduct(request.offsetTop, fineness);
-    setup.plane = request.plane;
-    setup.floorPixels = request.type == DrawType::Density && !request.density.truncatePixels;
-    if (request.view && !IsAxisView(*request.view)) {
-        setup.viewRows = ViewRows(*request.view);
-    } else if (request.view) {
-        setup.plane = Plane::XY;  // the stored values unchanged
-    }
-    return setup;
-}
-
 // The background fill and then the pen: the brush and pen take the foreground colour, the pen
 // the thickness.
 void PrepareCanvas(gfx::Canvas& canvas, const RenderRequest& request) noexcept {
@@ -207,10 +187,10 @@ RenderResult RenderDensity(const RenderRequest& request) {
     const std::int32_t s = std::clamp(request.density.supersample, 1, kMaxSupersample);
     result.counts = DensityCounts(std::max(request.width, 0), std::max(request.height, 0));
     if (request.runSteps && request.trajectories > 1) {
-        CountTrajectories(request, SetupOf(request, s), s, result);
+        CountTrajectories(request, StepSetupOf(request, s), s, result);
     } else if (request.runSteps) {
         DensityCounter counter(result.counts, s);
-        RunAll(request, SetupOf(request, s), counter, nullptr, result);
+        RunAll(request, StepSetupOf(request, s), counter, nullptr, result);
     }
     if (request.density.deep) {
         result.deepImage = ToneMapDeepImage(result.counts, request.density.look);
@@ -224,6 +204,24 @@ RenderResult RenderDensity(const RenderRequest& request) {
 }
 
 }  // namespace
+
+StepSetup StepSetupOf(const RenderRequest& request, std::int32_t fineness) {
+    StepSetup setup;
+    setup.params = request.params;
+    setup.pixelScale = request.pixelScale * fineness;
+    setup.halfWidth = (request.width / 2) * fineness;
+    setup.halfHeight = (request.height / 2) * fineness;
+    setup.offsetLeft = WrappingProduct(request.offsetLeft, fineness);
+    setup.offsetTop = WrappingProduct(request.offsetTop, fineness);
+    setup.plane = request.plane;
+    setup.floorPixels = request.type == DrawType::Density && !request.density.truncatePixels;
+    if (request.view && !IsAxisView(*request.view)) {
+        setup.viewRows = ViewRows(*request.view);
+    } else if (request.view) {
+        setup.plane = Plane::XY;  // the stored values unchanged
+    }
+    return setup;
+}
 
 std::uint64_t DensityCounterBytes(std::int32_t width, std::int32_t height) noexcept {
     return std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0)) *
@@ -243,10 +241,10 @@ RenderResult Render(const RenderRequest& request) {
     }
     if (request.type == DrawType::Dots) {
         CanvasDots dots(canvas);
-        RunAll(request, SetupOf(request), dots, &canvas, result);
+        RunAll(request, StepSetupOf(request), dots, &canvas, result);
     } else {
         CanvasLine line(canvas);
-        RunAll(request, SetupOf(request), line, &canvas, result);
+        RunAll(request, StepSetupOf(request), line, &canvas, result);
     }
     return result;
 }

@@ -34,6 +34,10 @@ struct StepSetup {
     bool floorPixels = false;
 };
 
+// The step setup of a request, with the framing multiplied by `fineness` for counting at a
+// finer resolution.
+StepSetup StepSetupOf(const RenderRequest& request, std::int32_t fineness = 1);
+
 // Where the drawn positions go. Positions are in the image's coordinates and may lie far
 // outside it.
 class PositionSink {

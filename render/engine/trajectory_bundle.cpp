@@ -69,20 +69,20 @@ int IntegrateLanesPlaced(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point
     return IntegrateLanes<Lanes, Placement::XY>(s, lanes, out, count);
 }
 
-// The lockstep part of a bundle of `lanes` trajectories: all of them from step 0 up to `common`
-// steps, or to the batch in which a lane fails or to a stop. `integrate(positions, count)`
+// The lockstep part of a bundle of `lanes` trajectories: all of them from step `from` up to
+// `common` steps, or to the batch in which a lane fails or to a stop. `integrate(positions, count)`
 // steps every lane by up to `count` steps, puts the positions at positions[step × lanes +
 // lane] and returns the steps every lane completed. Returns the steps every lane completed.
 // Nothing is drawn when the render places no point ("any other" plane), as alone.
 template <class Integrate>
 std::int32_t RunBatches(const StepSetup& setup, std::int32_t lanes, Integrate&& integrate,
-                        std::int32_t common, PositionSink& sink,
+                        std::int32_t from, std::int32_t common, PositionSink& sink,
                         std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
                         BundleOutcome& outcome) {
     const bool placed = PlacementOf(setup) != Placement::None;
     std::vector<gfx::Point> positions(static_cast<std::size_t>(kBundleBatch) *
                                       static_cast<std::size_t>(lanes));
-    std::int32_t i = 0;
+    std::int32_t i = from;
     while (i < common && !stop.load(std::memory_order_relaxed)) {
         const int count = static_cast<int>(std::min<std::int64_t>(kBundleBatch, common - i));
         const int completed = integrate(positions.data(), count);
@@ -107,9 +107,10 @@ std::int32_t RunBatches(const StepSetup& setup, std::int32_t lanes, Integrate&& 
 
 // The lockstep in the x87 arithmetic, Lanes at a time.
 template <int Lanes>
-std::int32_t RunLockstep(const StepSetup& setup, std::span<Point3> points, std::int32_t common,
-                         PositionSink& sink, std::atomic<std::int64_t>& stepsDone,
-                         const std::atomic<bool>& stop, BundleOutcome& outcome) {
+std::int32_t RunLockstep(const StepSetup& setup, std::span<Point3> points, std::int32_t from,
+                         std::int32_t common, PositionSink& sink,
+                         std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
+                         BundleOutcome& outcome) {
     LaneState<Lanes> lanes;
     for (int l = 0; l < Lanes; ++l) {
         lanes.x[l] = points[l].x;
@@ -121,7 +122,7 @@ std::int32_t RunLockstep(const StepSetup& setup, std::span<Point3> points, std::
         [&](gfx::Point* positions, int count) {
             return IntegrateLanesPlaced<Lanes>(setup, lanes, positions, count);
         },
-        common, sink, stepsDone, stop, outcome);
+        from, common, sink, stepsDone, stop, outcome);
     for (int l = 0; l < Lanes; ++l) {
         points[l] = {lanes.x[l], lanes.y[l], lanes.z[l]};
     }
@@ -131,9 +132,10 @@ std::int32_t RunLockstep(const StepSetup& setup, std::span<Point3> points, std::
 // The lockstep in the vector unit, four lanes to a register. A register's spare lanes repeat
 // the bundle's first trajectory: they fail only where it fails, and their positions are
 // dropped.
-std::int32_t RunWideLockstep(const StepSetup& setup, std::span<Point3> points, std::int32_t common,
-                             PositionSink& sink, std::atomic<std::int64_t>& stepsDone,
-                             const std::atomic<bool>& stop, BundleOutcome& outcome) {
+std::int32_t RunWideLockstep(const StepSetup& setup, std::span<Point3> points, std::int32_t from,
+                             std::int32_t common, PositionSink& sink,
+                             std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
+                             BundleOutcome& outcome) {
     const auto lanes = static_cast<std::int32_t>(points.size());
     const int registers = (lanes + kWideRegisterLanes - 1) / kWideRegisterLanes;
     const int stride = registers * kWideRegisterLanes;
@@ -159,7 +161,7 @@ std::int32_t RunWideLockstep(const StepSetup& setup, std::span<Point3> points, s
             }
             return completed;
         },
-        common, sink, stepsDone, stop, outcome);
+        from, common, sink, stepsDone, stop, outcome);
     for (std::int32_t l = 0; l < lanes; ++l) {
         points[static_cast<std::size_t>(l)] = {state.x[l], state.y[l], state.z[l]};
     }
@@ -168,16 +170,55 @@ std::int32_t RunWideLockstep(const StepSetup& setup, std::span<Point3> points, s
 
 template <std::size_t... L>
 std::int32_t RunLockstepOf(std::int32_t lanes, const StepSetup& setup, std::span<Point3> points,
-                           std::int32_t common, PositionSink& sink,
+                           std::int32_t from, std::int32_t common, PositionSink& sink,
                            std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
                            BundleOutcome& outcome, std::index_sequence<L...>) {
     std::int32_t done = 0;
     ((lanes == static_cast<std::int32_t>(L + 1)
-          ? void(done = RunLockstep<static_cast<int>(L + 1)>(setup, points, common, sink, stepsDone,
-                                                             stop, outcome))
+          ? void(done = RunLockstep<static_cast<int>(L + 1)>(setup, points, from, common, sink,
+                                                             stepsDone, stop, outcome))
           : void()),
      ...);
     return done;
+}
+
+// Steps between a stop's checks for a trajectory going on alone.
+constexpr std::int32_t kAloneChunk = 1 << 14;
+
+// The lockstep of a bundle whose lanes all stand at the same step without a failure, up to
+// `target` or the shortest lane's end; otherwise nothing.
+void RunTogether(const StepSetup& setup, std::span<TrajectoryProgress> lanes, std::int32_t target,
+                 PositionSink& sink, std::atomic<std::int64_t>& stepsDone,
+                 const std::atomic<bool>& stop, LockstepArithmetic arithmetic,
+                 BundleOutcome& outcome) {
+    if (lanes.empty() || lanes.size() > static_cast<std::size_t>(kBundleLanes)) {
+        return;
+    }
+    const std::int32_t from = lanes.front().step;
+    std::int32_t common = target;
+    for (const TrajectoryProgress& lane : lanes) {
+        if (lane.failure || lane.step != from) {
+            return;
+        }
+        common = std::min(common, lane.steps);
+    }
+    if (common <= from) {
+        return;
+    }
+    std::vector<Point3> points;
+    for (const TrajectoryProgress& lane : lanes) {
+        points.push_back(lane.point);
+    }
+    const auto count = static_cast<std::int32_t>(lanes.size());
+    const std::int32_t done =
+        arithmetic == LockstepArithmetic::Fastest && WideLanesServe(setup)
+            ? RunWideLockstep(setup, points, from, common, sink, stepsDone, stop, outcome)
+            : RunLockstepOf(count, setup, points, from, common, sink, stepsDone, stop, outcome,
+                            std::make_index_sequence<kBundleLanes>());
+    for (std::size_t l = 0; l < lanes.size(); ++l) {
+        lanes[l].point = points[l];
+        lanes[l].step = done;
+    }
 }
 
 }  // namespace
@@ -209,42 +250,59 @@ BundleOutcome RunBundle(const StepSetup& setup, std::int32_t trajectories, std::
                         std::int32_t lanes, PositionSink& sink,
                         std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
                         LockstepArithmetic arithmetic) {
-    BundleOutcome outcome;
-    lanes = std::clamp(lanes, 1, kBundleLanes);
-    std::vector<Point3> points(static_cast<std::size_t>(lanes));
-    std::int32_t common = std::numeric_limits<std::int32_t>::max();
-    for (std::int32_t l = 0; l < lanes; ++l) {
-        points[static_cast<std::size_t>(l)] = TrajectoryStart(first + l);
-        common = std::min(common, TrajectorySteps(setup.params.Count, trajectories, first + l));
+    std::vector<TrajectoryProgress> progress = StartTrajectories(
+        setup.params.Count, trajectories, first, std::clamp(lanes, 1, kBundleLanes));
+    BundleOutcome outcome = AdvanceBundle(setup, progress, std::numeric_limits<std::int32_t>::max(),
+                                          sink, stepsDone, stop, arithmetic);
+    for (const TrajectoryProgress& lane : progress) {
+        outcome.failures.push_back(lane.failure);
+        outcome.lastPoints.push_back(lane.point);
     }
-    const std::int32_t done =
-        arithmetic == LockstepArithmetic::Fastest && WideLanesServe(setup)
-            ? RunWideLockstep(setup, points, common, sink, stepsDone, stop, outcome)
-            : RunLockstepOf(lanes, setup, points, common, sink, stepsDone, stop, outcome,
-                            std::make_index_sequence<kBundleLanes>());
+    return outcome;
+}
+
+std::vector<TrajectoryProgress> StartTrajectories(std::int32_t count, std::int32_t trajectories,
+                                                  std::int32_t first, std::int32_t lanes) {
+    std::vector<TrajectoryProgress> progress(static_cast<std::size_t>(std::max(lanes, 0)));
+    for (std::int32_t l = 0; l < lanes; ++l) {
+        TrajectoryProgress& lane = progress[static_cast<std::size_t>(l)];
+        lane.point = TrajectoryStart(first + l);
+        lane.steps = TrajectorySteps(count, trajectories, first + l);
+    }
+    return progress;
+}
+
+BundleOutcome AdvanceBundle(const StepSetup& setup, std::span<TrajectoryProgress> lanes,
+                            std::int32_t target, PositionSink& sink,
+                            std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
+                            LockstepArithmetic arithmetic) {
+    BundleOutcome outcome;
+    RunTogether(setup, lanes, target, sink, stepsDone, stop, arithmetic, outcome);
     // The rest of each lane alone: the step after the lockstep's end (the extra step some
     // trajectories have), or everything from a failing batch on, where the single run finds
     // the failing step exactly.
-    outcome.failures.resize(points.size());
-    outcome.lastPoints = points;
-    for (std::int32_t l = 0; l < lanes; ++l) {
-        const auto lane = static_cast<std::size_t>(l);
-        const std::int32_t steps = TrajectorySteps(setup.params.Count, trajectories, first + l);
-        if (done >= steps) {
+    for (TrajectoryProgress& lane : lanes) {
+        const std::int32_t end = std::min(target, lane.steps);
+        if (lane.failure || lane.step >= end) {
             continue;
         }
-        if (stop.load(std::memory_order_relaxed)) {
-            outcome.stopped = true;
-            break;
+        AttractorRun run(setup, sink, lane.point, lane.step);
+        while (!lane.failure && run.StepIndex() < end && !stop.load(std::memory_order_relaxed)) {
+            const std::int32_t before = run.StepIndex();
+            const std::int32_t drawn = run.StepsDrawn();
+            lane.failure = run.RunUntil(static_cast<std::int32_t>(
+                std::min<std::int64_t>(end, std::int64_t{before} + kAloneChunk)));
+            outcome.stepsRun += run.StepIndex() - before;
+            outcome.stepsDrawn += run.StepsDrawn() - drawn;
+            stepsDone.fetch_add(run.StepIndex() - before, std::memory_order_relaxed);
         }
-        AttractorRun run(setup, sink, points[lane], done);
-        outcome.failures[lane] = run.RunUntil(steps);
-        outcome.stepsRun += run.StepIndex() - done;
-        outcome.stepsDrawn += run.StepsDrawn();
-        stepsDone.fetch_add(run.StepIndex() - done, std::memory_order_relaxed);
-        outcome.lastPoints[lane] = run.CurrentPoint();
+        lane.step = run.StepIndex();
+        lane.point = run.CurrentPoint();
     }
-    outcome.stopped = outcome.stopped || stop.load(std::memory_order_relaxed);
+    outcome.stopped = stop.load(std::memory_order_relaxed) &&
+                      std::any_of(lanes.begin(), lanes.end(), [&](const TrajectoryProgress& lane) {
+                          return !lane.failure && lane.step < std::min(target, lane.steps);
+                      });
     return outcome;
 }
 

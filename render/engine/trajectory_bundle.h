@@ -62,4 +62,29 @@ BundleOutcome RunBundle(const StepSetup& setup, std::int32_t trajectories, std::
                         std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
                         LockstepArithmetic arithmetic = LockstepArithmetic::Fastest);
 
+// Where one trajectory of a render stands, so that it can be taken further later: a render
+// made in several passes counts exactly the steps of one made at once.
+struct TrajectoryProgress {
+    Point3 point;                          // the point the last step stored, or the start
+    std::int32_t step = 0;                 // the steps done
+    std::int32_t steps = 0;                // its share of the Count
+    std::optional<RenderFailure> failure;  // set once a step failed; it goes no further
+
+    bool Finished() const noexcept { return failure.has_value() || step >= steps; }
+};
+
+// Trajectories `first` to `first + lanes - 1` of a render of `trajectories` sharing `count`,
+// at their starts.
+std::vector<TrajectoryProgress> StartTrajectories(std::int32_t count, std::int32_t trajectories,
+                                                  std::int32_t first, std::int32_t lanes);
+
+// Takes each of up to kBundleLanes trajectories on to `target` steps or its end, in lockstep
+// while they stand together, into `sink`. A set `stop` leaves each lane where it got to, ready
+// to be taken further. The outcome counts the steps of this call; its failures and last
+// points are in `lanes`.
+BundleOutcome AdvanceBundle(const StepSetup& setup, std::span<TrajectoryProgress> lanes,
+                            std::int32_t target, PositionSink& sink,
+                            std::atomic<std::int64_t>& stepsDone, const std::atomic<bool>& stop,
+                            LockstepArithmetic arithmetic = LockstepArithmetic::Fastest);
+
 }  // namespace render

@@ -15,6 +15,9 @@ expected_files() {
         fi
         if [ "$has_quivvel" = 1 ]; then
             echo bin/quivvel
+            printf '%s\n' bin/quivvel-explorer share/applications/quivvel-explorer.desktop \
+                share/man/man1/quivvel-explorer.1.gz \
+                share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/quivvel-explorer.png
         fi
         if [ "$has_render" = 1 ]; then
             echo bin/quivvel-render

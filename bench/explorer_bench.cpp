@@ -1,0 +1,104 @@
+// The explorer's drawing pipeline without a screen, at 1280 × 800 with eight trajectories on
+// every core: the time from a view change to its first picture, pictures a second while the
+// view keeps changing (a drag), and refining speed against one render of the same settings.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "cli/settings/field_reading.h"
+#include "explorer/drawing.h"
+#include "explorer/explorer_settings.h"
+#include "explorer/view_moves.h"
+#include "render/engine/render.h"
+
+namespace {
+
+cli::RenderSettings Settings(const char* count) {
+    cli::RenderSettings s = explorer::OpeningSettings();
+    cli::ApplySetting(s, "size", "1280x800");
+    cli::ApplySetting(s, "scale", "1.2");
+    cli::ApplySetting(s, "count", count);
+    cli::ApplySetting(s, "view", "30,20");
+    return s;
+}
+
+explorer::DrawingOrder OrderOf(const cli::RenderSettings& s, std::uint64_t generation) {
+    explorer::DrawingOrder order;
+    order.generation = generation;
+    order.request = cli::ReadSettings(s);
+    order.request.threads = static_cast<std::int32_t>(std::thread::hardware_concurrency());
+    return order;
+}
+
+// The drawing with a way to wait for a picture of some generation in some state.
+class Waiter {
+  public:
+    Waiter() : drawing_([this](explorer::DrawnPicture p) { Take(p); }) {}
+
+    void Draw(const explorer::DrawingOrder& order) { drawing_.Draw(order); }
+    void WaitFor(std::uint64_t generation, bool done) {
+        std::unique_lock lock(mutex_);
+        seen_.wait(lock, [&] { return generation_ >= generation && (!done || done_); });
+    }
+
+  private:
+    void Take(const explorer::DrawnPicture& p) {
+        const std::lock_guard lock(mutex_);
+        generation_ = p.generation;
+        done_ = p.state == explorer::DrawingState::Done;
+        seen_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable seen_;
+    std::uint64_t generation_ = 0;
+    bool done_ = false;
+    explorer::Drawing drawing_;
+};
+
+// Each iteration turns the view by a pixel's drag and waits for its first picture: the time
+// from a change to its picture, and its inverse, pictures a second while dragging.
+void BM_Explorer_ChangeToFirstPicture(benchmark::State& state) {
+    cli::RenderSettings s = Settings("100000000");
+    Waiter waiter;
+    std::uint64_t generation = 0;
+    for (auto _ : state) {
+        explorer::Turn(s, explorer::kDegreesPerPixel, 0);
+        waiter.Draw(OrderOf(s, ++generation));
+        waiter.WaitFor(generation, false);
+    }
+    state.counters["pictures/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Explorer_ChangeToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr std::int64_t kRefineSteps = 100'000'000;
+
+// Refining to the Count in passes, a picture after each...
+void BM_Explorer_RefineToTheCount(benchmark::State& state) {
+    const cli::RenderSettings s = Settings("100000000");
+    Waiter waiter;
+    std::uint64_t generation = 0;
+    for (auto _ : state) {
+        waiter.Draw(OrderOf(s, ++generation));
+        waiter.WaitFor(generation, true);
+    }
+    state.counters["steps/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * kRefineSteps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Explorer_RefineToTheCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ...against quivvel-render's one render of the same settings.
+void BM_Explorer_OneRenderOfTheSameSettings(benchmark::State& state) {
+    const explorer::DrawingOrder order = OrderOf(Settings("100000000"), 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(render::Render(order.request));
+    }
+    state.counters["steps/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * kRefineSteps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Explorer_OneRenderOfTheSameSettings)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

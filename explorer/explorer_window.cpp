@@ -1,0 +1,394 @@
+#include "explorer/explorer_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTimer>
+#include <thread>
+
+#include "cli/outputs/picture_file.h"
+#include "cli/settings/field_reading.h"
+#include "cli/settings/look_text.h"
+#include "cli/settings/recorded_settings.h"
+#include "explorer/explorer_settings.h"
+#include "explorer/export_dialog.h"
+#include "explorer/export_job.h"
+#include "explorer/picture_area.h"
+#include "explorer/settings_panel.h"
+#include "explorer/view_moves.h"
+#include "qtgfx/qimage_bitmap.h"
+#include "render/look/tone_map.h"
+#include "rtl/exceptions.h"
+
+namespace explorer {
+
+namespace {
+
+constexpr int kPanelWidth = 300;
+// How long a refused edit's reason stays in the status bar.
+constexpr int kMessageMilliseconds = 10000;
+
+QString Steps(std::int64_t steps) {
+    return QLocale(QLocale::English).toString(static_cast<qlonglong>(steps));
+}
+
+QString StateText(const DrawnPicture& p) {
+    const QString rate = QString::number(p.stepsPerSecond / 1e6, 'f', 1) + " M steps/s";
+    switch (p.state) {
+        case DrawingState::Done:
+            return "Done: " + Steps(p.stepsDone) + " steps, " + rate;
+        case DrawingState::Failed:
+            return "Stopped at step " + Steps(p.stepsDone) + ": " +
+                   QString::fromStdString(p.failure);
+        case DrawingState::Paused:
+            return "Paused at step " + Steps(p.stepsDone) + " of " + Steps(p.totalSteps);
+        case DrawingState::Drawing:
+            break;
+    }
+    return "Drawing: " + Steps(p.stepsDone) + " of " + Steps(p.totalSteps) + " steps, " + rate;
+}
+
+QString LocalFileOf(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().front().isLocalFile()) {
+        return {};
+    }
+    return data->urls().front().toLocalFile();
+}
+
+}  // namespace
+
+ExplorerWindow::ExplorerWindow(QWidget* parent)
+    : QMainWindow(parent), settings_(OpeningSettings()) {
+    setWindowTitle("Quivvel Explorer");
+    setAcceptDrops(true);
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    area_ = new PictureArea(central);
+    panel_ = new SettingsPanel;
+    auto* scroll = new QScrollArea(central);
+    scroll->setWidget(panel_);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedWidth(kPanelWidth);
+    layout->addWidget(area_, 1);
+    layout->addWidget(scroll);
+    setCentralWidget(central);
+    state_ = new QLabel(this);
+    statusBar()->addPermanentWidget(state_);
+    BuildMenus();
+    panel_->Show(settings_);
+    connect(panel_, &SettingsPanel::settingEdited, this, &ExplorerWindow::Edit);
+    connect(area_, &PictureArea::turned, this, [this](int dx, int dy) {
+        Change(
+            [&](cli::RenderSettings& s) { Turn(s, dx * kDegreesPerPixel, dy * kDegreesPerPixel); });
+    });
+    connect(area_, &PictureArea::moved, this,
+            [this](int dx, int dy) { Change([&](cli::RenderSettings& s) { Move(s, dx, dy); }); });
+    connect(area_, &PictureArea::zoomed, this, [this](double notches, QPoint at) {
+        Change([&](cli::RenderSettings& s) {
+            ZoomAbout(s, std::pow(kZoomPerNotch, notches), at.x(), at.y());
+        });
+    });
+    connect(area_, &PictureArea::fitAsked, this, &ExplorerWindow::Fit);
+    connect(area_, &PictureArea::resized, this, [this](QSize size) {
+        settings_.size = {std::max(size.width(), 1), std::max(size.height(), 1)};
+        Restart();
+    });
+    drawing_ = std::make_unique<Drawing>([this](DrawnPicture picture) {
+        auto shared = std::make_shared<DrawnPicture>(std::move(picture));
+        QMetaObject::invokeMethod(
+            this, [this, shared] { ShowPicture(*shared); }, Qt::QueuedConnection);
+    });
+    resize(kPanelWidth + 960, 720);
+}
+
+ExplorerWindow::~ExplorerWindow() {
+    export_.reset();
+    drawing_.reset();  // its thread delivers no more
+}
+
+void ExplorerWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("&Open...", QKeySequence::Open, this, &ExplorerWindow::AskOpen);
+    file->addAction("&Export Picture...", QKeySequence::Save, this, &ExplorerWindow::ExportPicture);
+    file->addAction("Export &Turntable...", this, &ExplorerWindow::ExportTurntable);
+    file->addSeparator();
+    file->addAction("&Quit", QKeySequence::Quit, this, &QWidget::close);
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->addAction("&Copy Command Line", QKeySequence("Ctrl+Shift+C"), this,
+                    &ExplorerWindow::CopyCommandLine);
+    QMenu* view = menuBar()->addMenu("&View");
+    const auto turnKey = [this, view](const QString& name, const QKeySequence& key, double yaw,
+                                      double pitch) {
+        view->addAction(name, key, this, [this, yaw, pitch] {
+            Change([&](cli::RenderSettings& s) { Turn(s, yaw, pitch); });
+        });
+    };
+    turnKey("Turn &Left", Qt::Key_Left, -kDegreesPerKey, 0);
+    turnKey("Turn &Right", Qt::Key_Right, kDegreesPerKey, 0);
+    turnKey("Turn &Up", Qt::Key_Up, 0, -kDegreesPerKey);
+    turnKey("Turn &Down", Qt::Key_Down, 0, kDegreesPerKey);
+    view->addSeparator();
+    const auto zoomKey = [this, view](const QString& name, QList<QKeySequence> keys, double by) {
+        QAction* action = view->addAction(name, this, [this, by] {
+            Change([&](cli::RenderSettings& s) {
+                ZoomAbout(s, by, s.size.width / 2, s.size.height / 2);
+            });
+        });
+        action->setShortcuts(keys);
+    };
+    zoomKey("Zoom &In", {Qt::Key_Plus, Qt::Key_Equal}, kZoomPerNotch);
+    zoomKey("Zoom &Out", {Qt::Key_Minus}, 1 / kZoomPerNotch);
+    view->addAction("&Fit", Qt::Key_F, this, &ExplorerWindow::Fit);
+    view->addAction("Reset &View", Qt::Key_Home, this, &ExplorerWindow::ResetView);
+    view->addSeparator();
+    view->addAction("&Pause or Resume", Qt::Key_Space, this, &ExplorerWindow::TogglePause);
+}
+
+template <typename ChangeOf>
+void ExplorerWindow::Change(ChangeOf change) {
+    cli::RenderSettings changed = settings_;
+    try {
+        change(changed);
+        cli::ReadSettings(changed);
+    } catch (const std::exception& error) {
+        statusBar()->showMessage(QString::fromStdString(error.what()), kMessageMilliseconds);
+        return;
+    }
+    settings_ = changed;
+    panel_->Show(settings_);
+    Restart();
+}
+
+void ExplorerWindow::Edit(const std::string& name, const std::string& text) {
+    cli::RenderSettings changed = settings_;
+    try {
+        cli::ApplySetting(changed, name, text);
+        cli::ReadSettings(changed);
+    } catch (const cli::SettingError& error) {
+        Refused(name, QString::fromStdString(error.what()));
+        return;
+    } catch (const rtl::Exception& error) {
+        Refused(name, QString::fromStdString(error.Message()));
+        return;
+    }
+    panel_->Mark(name, {});
+    statusBar()->clearMessage();
+    const bool colours = OnlyColoursDiffer(settings_, changed);
+    settings_ = changed;
+    panel_->Show(settings_);
+    if (colours) {
+        Retone();
+    } else {
+        Restart();
+    }
+}
+
+// The field says why, the picture keeps the last settings that could be drawn.
+void ExplorerWindow::Refused(const std::string& name, const QString& why) {
+    panel_->Mark(name, why);
+    statusBar()->showMessage(why, kMessageMilliseconds);
+}
+
+void ExplorerWindow::Restart() {
+    DrawingOrder order;
+    order.generation = ++generation_;
+    order.request = cli::ReadSettings(settings_);
+    order.request.threads =
+        static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    order.fit = fitWanted_;
+    order.look = look_;
+    drawing_->Draw(order);
+    state_->setText("Drawing: 0 of " + Steps(std::max(order.request.params.Count, 0)) + " steps");
+    if (paused_) {
+        paused_ = false;
+        drawing_->SetPaused(false);
+    }
+}
+
+void ExplorerWindow::Fit() {
+    fitWanted_ = true;
+    Restart();
+}
+
+void ExplorerWindow::ResetView() {
+    settings_.view = OpeningSettings().view;
+    panel_->Show(settings_);
+    Fit();
+}
+
+void ExplorerWindow::TogglePause() {
+    paused_ = !paused_;
+    drawing_->SetPaused(paused_);
+}
+
+void ExplorerWindow::Retone() {
+    const render::ToneMapping look = cli::ToneMappingOf(settings_);
+    drawing_->SetLook(look, ++look_);
+    if (counts_) {
+        area_->SetPicture(qtgfx::ToQImage(render::ToneMapImage(*counts_, look)));
+    }
+}
+
+void ExplorerWindow::ShowPicture(const DrawnPicture& picture) {
+    if (picture.generation < shownGeneration_) {
+        return;  // a newer picture is shown already
+    }
+    shownGeneration_ = picture.generation;
+    if (picture.framing && picture.generation == generation_ && fitWanted_) {
+        fitWanted_ = false;
+        ApplyFraming(settings_, *picture.framing);
+        panel_->Show(settings_);
+    }
+    counts_ = picture.counts;
+    if (counts_ && picture.look != look_) {
+        area_->SetPicture(
+            qtgfx::ToQImage(render::ToneMapImage(*counts_, cli::ToneMappingOf(settings_))));
+    } else if (!picture.image.Empty()) {
+        area_->SetPicture(qtgfx::ToQImage(picture.image));
+    }
+    if (picture.generation == generation_) {
+        ShowState(picture);
+    }
+}
+
+void ExplorerWindow::ShowState(const DrawnPicture& picture) {
+    state_->setText(StateText(picture));
+}
+
+QString ExplorerWindow::StatusText() const {
+    return state_->text();
+}
+
+std::string ExplorerWindow::CommandLine(const std::string& output) const {
+    return CommandLineText(CommandLineArguments(settings_, output));
+}
+
+void ExplorerWindow::CopyCommandLine() {
+    const std::string line = CommandLine("quivvel-explorer.png");
+    QApplication::clipboard()->setText(QString::fromStdString(line), QClipboard::Clipboard);
+    statusBar()->showMessage("Copied: " + QString::fromStdString(line), kMessageMilliseconds);
+}
+
+bool ExplorerWindow::OpenPicture(const QString& path) {
+    const std::string name = path.toStdString();
+    cli::RenderSettings opened = cli::InitialSettings();
+    try {
+        cli::ApplyRecordedSettings(cli::ReadPictureFile(name), name, opened);
+        opened.size = settings_.size;
+        cli::ReadSettings(opened);
+    } catch (const std::exception& error) {
+        QMessageBox::warning(this, "Quivvel Explorer",
+                             QFileInfo(path).fileName() +
+                                 " cannot be opened as a Quivvel picture:\n" +
+                                 QString::fromStdString(error.what()));
+        return false;
+    }
+    settings_ = opened;
+    for (const std::string_view setting : cli::SettingNames()) {
+        panel_->Mark(std::string(setting), {});
+    }
+    panel_->Show(settings_);
+    setWindowTitle(QFileInfo(path).fileName() + " \u2014 Quivvel Explorer");
+    fitWanted_ = false;
+    Retone();
+    Restart();
+    return true;
+}
+
+void ExplorerWindow::AskOpen() {
+    const QString path = QFileDialog::getOpenFileName(this, "Open Picture", QString(),
+                                                      "Quivvel pictures (*.png *.svg)");
+    if (!path.isEmpty()) {
+        OpenPicture(path);
+    }
+}
+
+void ExplorerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFileOf(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void ExplorerWindow::dropEvent(QDropEvent* event) {
+    const QString path = LocalFileOf(event->mimeData());
+    if (!path.isEmpty()) {
+        event->acceptProposedAction();
+        OpenPicture(path);
+    }
+}
+
+void ExplorerWindow::ExportPicture() {
+    ExportDialog dialog(ExportDialog::Kind::Picture, settings_.size, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    cli::RenderSettings exported = settings_;
+    exported.size = dialog.Size();
+    RunExport(CommandLineArguments(exported, dialog.FileName().toStdString()), dialog.FileName());
+}
+
+void ExplorerWindow::ExportTurntable() {
+    ExportDialog dialog(ExportDialog::Kind::Turntable, settings_.size, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    cli::RenderSettings exported = settings_;
+    exported.size = dialog.Size();
+    const std::vector<std::string> arguments =
+        TurntableArguments(exported, dialog.FileName().toStdString(), dialog.Frames());
+    RunExport(arguments, dialog.FileName());
+}
+
+void ExplorerWindow::RunExport(const std::vector<std::string>& arguments, const QString& what) {
+    auto* progress = new QProgressDialog("Exporting " + QFileInfo(what).fileName() + "...",
+                                         "Cancel", 0, 1000, this);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    auto* timer = new QTimer(progress);
+    export_ = std::make_unique<ExportJob>(arguments, [this, progress](int status,
+                                                                      const std::string& messages) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, progress, status, messages] {
+                progress->close();
+                export_.reset();
+                if (status == 0) {
+                    statusBar()->showMessage("Exported", kMessageMilliseconds);
+                } else if (status != 130) {
+                    QMessageBox::warning(this, "Quivvel Explorer",
+                                         "The export failed:\n" + QString::fromStdString(messages));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    connect(timer, &QTimer::timeout, progress, [this, progress] {
+        if (export_) {
+            progress->setValue(static_cast<int>(export_->Progress() * 1000));
+        }
+    });
+    connect(progress, &QProgressDialog::canceled, this, [this] {
+        if (export_) {
+            export_->Cancel();
+        }
+    });
+    timer->start(100);
+    progress->show();
+}
+
+}  // namespace explorer

@@ -1,0 +1,82 @@
+// The explorer's window: the picture area on the left, the settings panel on the right, the
+// drawing's progress in the status bar. It holds the settings (quivvel-render's own), turns
+// every gesture and edit into new settings and hands them to the drawing threads; it never
+// waits for them.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cli/settings/settings.h"
+#include "explorer/drawing.h"
+
+class QLabel;
+
+namespace explorer {
+
+class ExportJob;
+class PictureArea;
+class SettingsPanel;
+
+class ExplorerWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit ExplorerWindow(QWidget* parent = nullptr);
+    ~ExplorerWindow() override;
+
+    // Takes every setting a picture of quivvel-render (or of the explorer) recorded; says why
+    // in a message box when it cannot. True when opened.
+    bool OpenPicture(const QString& path);
+
+    // What the window stands at, for tests.
+    const cli::RenderSettings& Settings() const noexcept { return settings_; }
+    PictureArea* Area() const noexcept { return area_; }
+    SettingsPanel* Panel() const noexcept { return panel_; }
+    const Drawing& Drawer() const noexcept { return *drawing_; }
+    std::shared_ptr<const render::DensityCounts> Counts() const { return counts_; }
+    QString StatusText() const;
+    // The quivvel-render command line of what is shown, writing `output`.
+    std::string CommandLine(const std::string& output) const;
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void Edit(const std::string& name, const std::string& text);
+    template <typename Change>
+    void Change(Change change);
+    void Restart();
+    void Fit();
+    void ResetView();
+    void TogglePause();
+    void Retone();
+    void ShowPicture(const DrawnPicture& picture);
+    void ShowState(const DrawnPicture& picture);
+    void Refused(const std::string& name, const QString& why);
+    void AskOpen();
+    void CopyCommandLine();
+    void ExportPicture();
+    void ExportTurntable();
+    void RunExport(const std::vector<std::string>& arguments, const QString& what);
+
+    cli::RenderSettings settings_;
+    PictureArea* area_ = nullptr;
+    SettingsPanel* panel_ = nullptr;
+    QLabel* state_ = nullptr;
+    std::unique_ptr<Drawing> drawing_;
+    std::unique_ptr<ExportJob> export_;
+    std::shared_ptr<const render::DensityCounts> counts_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t shownGeneration_ = 0;
+    std::uint64_t look_ = 1;
+    bool fitWanted_ = true;
+    bool paused_ = false;
+};
+
+}  // namespace explorer

@@ -1,0 +1,210 @@
+#include "explorer/settings_panel.h"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include "cli/settings/look_text.h"
+#include "cli/settings/value_text.h"
+#include "render/look/gradient.h"
+
+namespace explorer {
+
+namespace {
+
+const char* const kMarked = "background: #ffd0d0;";
+
+// The items of a choice that the settings take: so the panel offers no value the command
+// line refuses (a tone curve it does not have yet, for one).
+QStringList Accepted(const std::string& name, const QStringList& items) {
+    QStringList accepted;
+    for (const QString& item : items) {
+        cli::RenderSettings probe = cli::InitialSettings();
+        try {
+            cli::ApplySetting(probe, name, item.toStdString());
+            accepted << item;
+        } catch (const cli::SettingError&) {
+        }
+    }
+    return accepted;
+}
+
+QString Text(const cli::RenderSettings& s, const std::string& name) {
+    return QString::fromStdString(cli::SettingText(s, name));
+}
+
+}  // namespace
+
+SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
+    auto* form = new QFormLayout(this);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    AddText(form, "&a", "a");
+    AddText(form, "&b", "b");
+    AddText(form, "&c", "c");
+    AddText(form, "C&ount", "count");
+    AddChoice(form, "&Type", "type", Accepted("type", {"density", "dots", "line"}));
+    AddWhole(form, "T&rajectories", "trajectories", 1, 4096);
+    AddChoice(form, "T&one", "tone", Accepted("tone", {"log", "linear", "eq"}));
+    AddText(form, "&Gamma", "gamma");
+    AddText(form, "&Exposure", "exposure");
+    QStringList gradients{""};
+    for (const std::string_view name : render::GradientNames()) {
+        gradients << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+    auto* gradient = AddChoice(form, "Gra&dient", "gradient", gradients);
+    gradient->setItemText(0, "background to foreground");
+    gradient->setItemData(0, QString());
+    AddColours(form);
+    AddWhole(form, "&Anti-aliasing", "aa", 1, render::kMaxSupersample);
+    AddView(form);
+    auto* scale = AddText(form, "&Scale", "scale");
+    auto* left = AddText(form, "Offset &left", "offset-left");
+    auto* top = AddText(form, "Offset to&p", "offset-top");
+    for (QLineEdit* framing : {scale, left, top}) {
+        framing->setToolTip("Changed by the wheel, Shift+drag and F as well");
+    }
+}
+
+QLineEdit* SettingsPanel::AddText(QFormLayout* form, const QString& label,
+                                  const std::string& name) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromStdString(name));
+    form->addRow(label, edit);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, name](const QString& text) { emit settingEdited(name, text.toStdString()); });
+    fields_[name] = edit;
+    return edit;
+}
+
+QComboBox* SettingsPanel::AddChoice(QFormLayout* form, const QString& label,
+                                    const std::string& name, const QStringList& items) {
+    auto* choice = new QComboBox(this);
+    choice->setObjectName(QString::fromStdString(name));
+    for (const QString& item : items) {
+        choice->addItem(item, item);
+    }
+    form->addRow(label, choice);
+    connect(choice, &QComboBox::activated, this, [this, name, choice](int index) {
+        emit settingEdited(name, choice->itemData(index).toString().toStdString());
+    });
+    fields_[name] = choice;
+    return choice;
+}
+
+QSpinBox* SettingsPanel::AddWhole(QFormLayout* form, const QString& label, const std::string& name,
+                                  int low, int high) {
+    auto* spin = new QSpinBox(this);
+    spin->setObjectName(QString::fromStdString(name));
+    spin->setRange(low, high);
+    form->addRow(label, spin);
+    connect(spin, &QSpinBox::valueChanged, this,
+            [this, name](int value) { emit settingEdited(name, std::to_string(value)); });
+    fields_[name] = spin;
+    return spin;
+}
+
+void SettingsPanel::AddColours(QFormLayout* form) {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [name, label] : {std::pair{"bg", "Background"}, {"fg", "Foreground"}}) {
+        auto* button = new QPushButton(label, row);
+        button->setObjectName(name);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this,
+                [this, key = std::string(name)] { PickColour(key); });
+        fields_[name] = button;
+    }
+    form->addRow("Colours", row);
+}
+
+void SettingsPanel::AddView(QFormLayout* form) {
+    const char* const names[3] = {"&Yaw", "&Pitch", "&Roll"};
+    for (int i = 0; i < 3; ++i) {
+        angles_[i] = new QLineEdit(this);
+        angles_[i]->setObjectName(QString(names[i]).remove('&').toLower());
+        angles_[i]->setPlaceholderText("plane");
+        form->addRow(names[i], angles_[i]);
+        connect(angles_[i], &QLineEdit::textEdited, this, [this] { EditView(); });
+    }
+    fields_["view"] = angles_[0];
+}
+
+// The three angles as one view text; all empty is no view.
+void SettingsPanel::EditView() {
+    QStringList texts;
+    for (QLineEdit* angle : angles_) {
+        texts << angle->text().trimmed();
+    }
+    const bool none = texts.join("").isEmpty();
+    for (QString& text : texts) {
+        text = text.isEmpty() ? "0" : text;
+    }
+    emit settingEdited("view", none ? "none" : texts.join(',').toStdString());
+}
+
+void SettingsPanel::PickColour(const std::string& name) {
+    const gfx::Colour current = name == "fg" ? shown_.foreground : shown_.background;
+    const QColor picked = QColorDialog::getColor(
+        QColor(gfx::RedOf(current), gfx::GreenOf(current), gfx::BlueOf(current)), this);
+    if (picked.isValid()) {
+        emit settingEdited(name, picked.name(QColor::HexRgb).toUpper().toStdString());
+    }
+}
+
+void SettingsPanel::Show(const cli::RenderSettings& settings) {
+    shown_ = settings;
+    for (const auto& [name, widget] : fields_) {
+        const QSignalBlocker block(widget);
+        if (widget->styleSheet() == kMarked || name == "view") {
+            continue;
+        }
+        const QString text = Text(settings, name);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->text() != text) {
+            edit->setText(text);
+        } else if (auto* choice = qobject_cast<QComboBox*>(widget)) {
+            choice->setCurrentIndex(std::max(choice->findData(text), 0));
+        } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+            spin->setValue(text.toInt());
+        }
+    }
+    const double angles[3] = {settings.view ? settings.view->yaw : 0,
+                              settings.view ? settings.view->pitch : 0,
+                              settings.view ? settings.view->roll : 0};
+    for (int i = 0; i < 3; ++i) {
+        const QString text =
+            settings.view ? QString::fromStdString(cli::DecimalText(angles[i])) : QString();
+        if (angles_[i]->styleSheet() != kMarked && angles_[i]->text() != text) {
+            const QSignalBlocker block(angles_[i]);
+            angles_[i]->setText(text);
+        }
+    }
+}
+
+void SettingsPanel::Mark(const std::string& name, const QString& why) {
+    const auto found = fields_.find(name);
+    if (found == fields_.end()) {
+        return;
+    }
+    QList<QWidget*> widgets{found->second};
+    if (name == "view") {
+        widgets = {angles_[0], angles_[1], angles_[2]};
+    }
+    for (QWidget* widget : widgets) {
+        widget->setStyleSheet(why.isEmpty() ? QString() : QString(kMarked));
+        widget->setToolTip(why);
+    }
+}
+
+QWidget* SettingsPanel::Field(const std::string& name) const {
+    const auto found = fields_.find(name);
+    return found == fields_.end() ? nullptr : found->second;
+}
+
+}  // namespace explorer

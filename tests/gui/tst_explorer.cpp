@@ -1,0 +1,165 @@
+// The explorer's window on the offscreen platform: gestures change the settings by the
+// documented amounts, colours change without counting again, bad input is marked and kept
+// out of the picture.
+#include <QApplication>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include "cli/settings/field_reading.h"
+#include "explorer/explorer_window.h"
+#include "explorer/picture_area.h"
+#include "explorer/settings_panel.h"
+#include "explorer/view_moves.h"
+#include "qtgfx/qimage_bitmap.h"
+#include "render/look/tone_map.h"
+
+using explorer::ExplorerWindow;
+
+class TestExplorer : public QObject {
+    Q_OBJECT
+
+  private:
+    // A window shown and drawn to the end of its Count.
+    void Shown(ExplorerWindow& window, const char* count = "200000") {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Type(window, "count", count);
+        WaitDone(window);
+    }
+    void WaitDone(ExplorerWindow& window) {
+        QTRY_VERIFY_WITH_TIMEOUT(window.StatusText().startsWith("Done"), 60000);
+    }
+    // Replaces a field's text by typing, as a person does.
+    void Type(ExplorerWindow& window, const std::string& name, const QString& text) {
+        auto* edit = qobject_cast<QLineEdit*>(window.Panel()->Field(name));
+        QVERIFY(edit != nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+  private slots:
+    void opensOnAFittedDensityPictureOfEightTrajectories() {
+        ExplorerWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QString("Quivvel Explorer"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Area()->Picture().isNull(), 10000);
+        QCOMPARE(window.Settings().type, cli::kTypeDensity);
+        QCOMPARE(window.Settings().trajectories, 8);
+        QVERIFY(window.Settings().fields.Scaling != "1");  // framed to fit
+        QVERIFY(window.Area()->width() * 3 >= window.width() * 2);
+        QCOMPARE(window.Area()->Picture().size(), window.Area()->size());
+    }
+
+    void dragTurnsAndShiftDragMovesByThePixel() {
+        ExplorerWindow window;
+        Shown(window);
+        explorer::PictureArea* area = window.Area();
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(area, QPoint(130, 110));
+        QTest::mouseMove(area, QPoint(140, 90));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(140, 90));
+        QVERIFY(window.Settings().view.has_value());
+        QCOMPARE(window.Settings().view->yaw, 40 * explorer::kDegreesPerPixel);
+        QCOMPARE(window.Settings().view->pitch, -10 * explorer::kDegreesPerPixel);
+        const render::RenderRequest before = cli::ReadSettings(window.Settings());
+        QTest::mousePress(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
+        QTest::mouseMove(area, QPoint(57, 41));
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(57, 41));
+        const render::RenderRequest after = cli::ReadSettings(window.Settings());
+        QCOMPARE(after.offsetLeft, before.offsetLeft + 7);
+        QCOMPARE(after.offsetTop, before.offsetTop - 9);
+        QCOMPARE(window.Settings().view->yaw, 40 * explorer::kDegreesPerPixel);
+    }
+
+    void wheelZoomsAboutThePointer() {
+        ExplorerWindow window;
+        Shown(window);
+        const cli::RenderSettings start = window.Settings();
+        const render::RenderRequest before = cli::ReadSettings(start);
+        const QPoint at(window.Area()->width() / 4, window.Area()->height() / 3);
+        QWheelEvent wheel(at, window.Area()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window.Area(), &wheel);
+        const render::RenderRequest after = cli::ReadSettings(window.Settings());
+        QVERIFY(qAbs(after.pixelScale / before.pixelScale - explorer::kZoomPerNotch) < 0.01);
+        // The placed point under the pointer is under it still.
+        const int w = start.size.width / 2;
+        const int h = start.size.height / 2;
+        const double across = (at.x() - w - before.offsetLeft) / before.pixelScale;
+        const double down = (at.y() - h - before.offsetTop) / before.pixelScale;
+        QVERIFY(qAbs(w + across * after.pixelScale + after.offsetLeft - at.x()) <= 0.51);
+        QVERIFY(qAbs(h + down * after.pixelScale + after.offsetTop - at.y()) <= 0.51);
+    }
+
+    void arrowKeysTurnByFiveDegrees() {
+        ExplorerWindow window;
+        Shown(window);
+        window.Area()->setFocus();
+        QTest::keyClick(window.Area(), Qt::Key_Left);
+        QTest::keyClick(window.Area(), Qt::Key_Down);
+        QVERIFY(window.Settings().view.has_value());
+        QCOMPARE(window.Settings().view->yaw, -explorer::kDegreesPerKey);
+        QCOMPARE(window.Settings().view->pitch, explorer::kDegreesPerKey);
+    }
+
+    void aNewLookColoursTheCountsWithoutCountingAgain() {
+        ExplorerWindow window;
+        Shown(window);
+        const std::int64_t passes = window.Drawer().Passes();
+        const auto counts = window.Counts();
+        QVERIFY(counts != nullptr);
+        const QImage before = window.Area()->Picture();
+        Type(window, "gamma", "2");
+        Type(window, "exposure", "3");
+        QCOMPARE(window.Settings().gamma, 2.0);
+        QCOMPARE(window.Settings().exposure, 3.0);
+        QTest::qWait(200);
+        QCOMPARE(window.Drawer().Passes(), passes);
+        QCOMPARE(window.Counts(), counts);
+        const QImage expected =
+            qtgfx::ToQImage(render::ToneMapImage(*counts, cli::ToneMappingOf(window.Settings())));
+        QCOMPARE(window.Area()->Picture(), expected);
+        QVERIFY(window.Area()->Picture() != before);
+        QVERIFY(window.StatusText().startsWith("Done"));
+    }
+
+    void aTextThatDoesNotConvertIsMarkedAndKeptOutOfThePicture() {
+        ExplorerWindow window;
+        Shown(window);
+        const std::int64_t passes = window.Drawer().Passes();
+        Type(window, "a", "1O");
+        QWidget* field = window.Panel()->Field("a");
+        QVERIFY(!field->styleSheet().isEmpty());
+        QVERIFY(field->toolTip().contains("1O"));
+        QVERIFY(window.statusBar()->currentMessage().contains("1O"));
+        // "1" was good on the way; "1O" is not.
+        QCOMPARE(window.Settings().fields.a, std::string("1"));
+        WaitDone(window);
+        const std::int64_t drawn = window.Drawer().Passes();
+        QVERIFY(drawn > passes);
+        Type(window, "a", "x");
+        QTest::qWait(200);
+        QCOMPARE(window.Drawer().Passes(), drawn);
+        QCOMPARE(window.Settings().fields.a, std::string("1"));
+        Type(window, "a", "11");
+        QVERIFY(field->styleSheet().isEmpty());
+        QCOMPARE(window.Settings().fields.a, std::string("11"));
+    }
+
+    void aFailingStepShowsThePictureUpToItAndWhy() {
+        ExplorerWindow window;
+        Shown(window);
+        Type(window, "a", "1000");
+        QTRY_VERIFY_WITH_TIMEOUT(window.StatusText().startsWith("Stopped at "), 60000);
+        QVERIFY(window.StatusText().contains(": step "));
+        QVERIFY(window.StatusText().contains("Floating point overflow") ||
+                window.StatusText().contains("Invalid floating point operation"));
+        QVERIFY(!window.Area()->Picture().isNull());
+    }
+};
+
+QTEST_MAIN(TestExplorer)
+#include "tst_explorer.moc"

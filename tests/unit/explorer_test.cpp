@@ -1,0 +1,276 @@
+// The explorer's parts without a window: the command line it copies, what gestures do to the
+// settings, and the drawing threads against one render.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/parsing/options.h"
+#include "cli/settings/field_reading.h"
+#include "explorer/drawing.h"
+#include "explorer/explorer_settings.h"
+#include "explorer/view_moves.h"
+#include "render/engine/render.h"
+#include "render/look/tone_map.h"
+
+namespace {
+
+using explorer::CommandLineArguments;
+
+cli::RenderSettings Set(cli::RenderSettings s,
+                        const std::vector<std::pair<std::string, std::string>>& changes) {
+    for (const auto& [name, text] : changes) {
+        cli::ApplySetting(s, name, text);
+    }
+    return s;
+}
+
+// What /bin/sh makes of the line's words after the program's name.
+std::vector<std::string> ShellWords(const std::string& line) {
+    const std::string script = "set -- " + line + "; shift; printf '%s\\0' \"$@\"";
+    std::string command = "sh -c " + explorer::ShellQuoted(script);
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr) << "sh";
+    std::string out;
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; pipe && (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+        out.append(buffer.data(), n);
+    }
+    EXPECT_EQ(pipe ? pclose(pipe) : -1, 0);
+    std::vector<std::string> words;
+    for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos;
+         start = end + 1) {
+        words.push_back(out.substr(start, end - start));
+    }
+    return words;
+}
+
+struct LineCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> changes;
+    std::string output;
+};
+
+TEST(CommandLine, ReadsBackToTheSameSettingsThroughTheShellAndTheOptions) {
+    const cli::RenderSettings opening = explorer::OpeningSettings();
+    const std::vector<LineCase> cases{
+        {"the opening picture", {}, "quivvel-explorer.png"},
+        {"a view replaces a plane",
+         {{"plane", "z-y"}, {"view", "30.5,-20,0"}, {"offset-top", "-12"}},
+         "out.png"},
+        {"a plane without a view", {{"plane", "x-z"}, {"type", "dots"}}, "x z.png"},
+        {"words the shell would split or expand",
+         {{"gradient", "#000000:0,#FF8000:0.5,#FFFFFF:1"}, {"a", "10 "}, {"fg", "#80FF00"}},
+         "it's $HOME *.png"},
+        {"everything of a density picture",
+         {{"tone", "linear"},
+          {"gamma", "1.5"},
+          {"exposure", "2"},
+          {"aa", "3"},
+          {"trajectories", "5"},
+          {"count", "123456"},
+          {"size", "321x123"},
+          {"depth", "16"}},
+         "deep.png"},
+        {"a line, without what only density uses", {{"type", "line"}, {"depth", "16"}}, "-"},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cli::RenderSettings shown = Set(opening, c.changes);
+        const cli::RenderSettings settings = explorer::CommandLineSettings(shown);
+        const std::vector<std::string> arguments = CommandLineArguments(shown, c.output);
+        const std::string line = explorer::CommandLineText(arguments);
+        EXPECT_EQ(line.rfind("quivvel-render ", 0), 0u);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        EXPECT_EQ(ShellWords(line), arguments);
+        const bool plane =
+            std::find(arguments.begin(), arguments.end(), "--plane") != arguments.end();
+        const bool view =
+            std::find(arguments.begin(), arguments.end(), "--view") != arguments.end();
+        EXPECT_FALSE(plane && view);
+        const cli::CliOptions options =
+            cli::ParseOptions(arguments, cli::InitialSettings(), [](const std::string&) {
+                ADD_FAILURE() << "no picture is read";
+                return std::vector<render::PngText>{};
+            });
+        EXPECT_EQ(options.output, c.output);
+        for (const std::string_view name : cli::SettingNames()) {
+            if (name == "plane" && settings.view) {
+                continue;  // unused beside a view
+            }
+            EXPECT_EQ(cli::SettingText(options.settings, name), cli::SettingText(settings, name))
+                << name;
+        }
+    }
+}
+
+TEST(CommandLine, GivesOnlyWhatDiffersFromQuivvelRendersDefaultsBesidesCountSizeAndOutput) {
+    const std::vector<std::string> plain = CommandLineArguments(cli::InitialSettings(), "a.png");
+    EXPECT_EQ(plain,
+              (std::vector<std::string>{"--count", "10000", "--size", "640x480", "-o", "a.png"}));
+    const cli::RenderSettings dots = Set(explorer::OpeningSettings(), {{"type", "dots"}});
+    EXPECT_EQ(explorer::CommandLineSettings(dots).trajectories, 1);
+    EXPECT_EQ(explorer::CommandLineSettings(explorer::OpeningSettings()).trajectories, 8);
+}
+
+TEST(CommandLine, ATurntableSweepsAWholeTurnOfYawFromTheCurrentView) {
+    const cli::RenderSettings shown = Set(explorer::OpeningSettings(), {{"view", "30,-20"}});
+    const std::vector<std::string> arguments = explorer::TurntableArguments(shown, "turn.mp4", 120);
+    const cli::CliOptions options =
+        cli::ParseOptions(arguments, cli::InitialSettings(),
+                          [](const std::string&) { return std::vector<render::PngText>{}; });
+    EXPECT_EQ(options.animation.frames, 120);
+    ASSERT_EQ(options.animation.sweeps.size(), 1u);
+    EXPECT_NE(explorer::CommandLineText(arguments).find(" --sweep yaw=30:387 "), std::string::npos);
+    EXPECT_EQ(options.output, "turn.mp4");
+}
+
+// Where a placed point lands, as the request frames it: (x, y) of the x-y plane or a view.
+std::array<double, 2> PixelOf(const cli::RenderSettings& s, double across, double down) {
+    const render::RenderRequest r = cli::ReadSettings(s);
+    return {s.size.width / 2 + across * r.pixelScale + r.offsetLeft,
+            s.size.height / 2 + down * r.pixelScale + r.offsetTop};
+}
+
+TEST(ViewMoves, ZoomKeepsThePointUnderThePointerWithinAPixel) {
+    const cli::RenderSettings start =
+        Set(explorer::OpeningSettings(),
+            {{"size", "800x600"}, {"scale", "1.1"}, {"offset-left", "-7"}, {"offset-top", "13"}});
+    for (const double factor : {1.25, 1 / 1.25, 1.25 * 1.25 * 1.25, 0.3}) {
+        for (const auto& [x, y] : {std::pair{0, 0}, {400, 300}, {799, 17}, {123, 555}}) {
+            SCOPED_TRACE(std::to_string(factor) + " at " + std::to_string(x) + "," +
+                         std::to_string(y));
+            cli::RenderSettings zoomed = start;
+            explorer::ZoomAbout(zoomed, factor, x, y);
+            const render::RenderRequest before = cli::ReadSettings(start);
+            const render::RenderRequest after = cli::ReadSettings(zoomed);
+            EXPECT_NEAR(after.pixelScale / before.pixelScale, factor, 0.01 * factor);
+            const double across = (x - 400 - before.offsetLeft) / before.pixelScale;
+            const double down = (y - 300 - before.offsetTop) / before.pixelScale;
+            const auto [px, py] = PixelOf(zoomed, across, down);
+            EXPECT_NEAR(px, x, 0.51);
+            EXPECT_NEAR(py, y, 0.51);
+            EXPECT_LE(zoomed.fields.Scaling.size(), 5u);  // three digits
+        }
+    }
+}
+
+TEST(ViewMoves, TurnsByTheDocumentedAnglesAndKeepsThemWithinAHalfTurn) {
+    cli::RenderSettings s = explorer::OpeningSettings();
+    ASSERT_FALSE(s.view);
+    explorer::Turn(s, 40 * explorer::kDegreesPerPixel, -6 * explorer::kDegreesPerPixel);
+    ASSERT_TRUE(s.view);
+    EXPECT_EQ(*s.view, (render::ViewAngles{20, -3, 0}));
+    explorer::Turn(s, 170, -180);
+    EXPECT_EQ(*s.view, (render::ViewAngles{-170, 177, 0}));
+    explorer::Move(s, -5, 7);
+    EXPECT_EQ(s.fields.OffsetLeft, "-5");
+    EXPECT_EQ(s.fields.OffsetTop, "7");
+}
+
+TEST(ExplorerSettings, OnlyTheLookOfADensityPictureRecolours) {
+    const cli::RenderSettings opening = explorer::OpeningSettings();
+    EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"gamma", "2"}})));
+    EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"gradient", "magma"}})));
+    EXPECT_FALSE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"count", "1000"}})));
+    EXPECT_FALSE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"view", "1,0"}})));
+    const cli::RenderSettings dots = Set(opening, {{"type", "dots"}});
+    EXPECT_FALSE(explorer::OnlyColoursDiffer(dots, Set(dots, {{"fg", "#FF0000"}})));
+}
+
+// Pictures as the drawing hands them over, kept for the test's thread.
+class Pictures {
+  public:
+    void Add(explorer::DrawnPicture picture) {
+        const std::lock_guard lock(mutex_);
+        pictures_.push_back(std::move(picture));
+        added_.notify_all();
+    }
+    // The first picture of that generation in that state, waiting for it.
+    explorer::DrawnPicture WaitFor(std::uint64_t generation, explorer::DrawingState state) {
+        std::unique_lock lock(mutex_);
+        const explorer::DrawnPicture* found = nullptr;
+        const bool seen = added_.wait_for(lock, std::chrono::seconds(60), [&] {
+            for (const explorer::DrawnPicture& p : pictures_) {
+                if (p.generation == generation && p.state == state) {
+                    found = &p;
+                    return true;
+                }
+            }
+            return false;
+        });
+        EXPECT_TRUE(seen);
+        return seen ? *found : explorer::DrawnPicture{};
+    }
+    std::size_t Count() {
+        const std::lock_guard lock(mutex_);
+        return pictures_.size();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable added_;
+    std::vector<explorer::DrawnPicture> pictures_;
+};
+
+explorer::DrawingOrder OrderOf(std::uint64_t generation, cli::RenderSettings s) {
+    explorer::DrawingOrder order;
+    order.generation = generation;
+    order.request = cli::ReadSettings(s);
+    order.request.threads = 2;
+    return order;
+}
+
+TEST(Drawing, RefinesUpToTheCountAndEndsWithThePictureOfOneRenderThenRestsIdle) {
+    Pictures pictures;
+    explorer::Drawing drawing([&](explorer::DrawnPicture p) { pictures.Add(std::move(p)); });
+    const cli::RenderSettings settings = Set(
+        explorer::OpeningSettings(),
+        {{"size", "320x200"}, {"count", "9000001"}, {"view", "20,30"}, {"gradient", "inferno"}});
+    drawing.Draw(OrderOf(1, settings));
+    const explorer::DrawnPicture first = pictures.WaitFor(1, explorer::DrawingState::Drawing);
+    EXPECT_EQ(first.stepsDone, explorer::Drawing::kFirstSteps);
+    const explorer::DrawnPicture done = pictures.WaitFor(1, explorer::DrawingState::Done);
+    const render::RenderResult once = render::Render(OrderOf(1, settings).request);
+    EXPECT_EQ(done.stepsDone, 9000001);
+    EXPECT_EQ(done.counts->counts, once.counts.counts);
+    EXPECT_EQ(done.image.Data()[0], once.image.Data()[0]);
+    EXPECT_TRUE(std::equal(done.image.Data(), done.image.Data() + 320 * 200, once.image.Data()));
+    const std::size_t handed = pictures.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(drawing.Busy());
+    EXPECT_EQ(pictures.Count(), handed);
+}
+
+TEST(Drawing, ANewOrderReplacesTheDrawingAndAPauseHoldsItWhereItIs) {
+    Pictures pictures;
+    explorer::Drawing drawing([&](explorer::DrawnPicture p) { pictures.Add(std::move(p)); });
+    const cli::RenderSettings big =
+        Set(explorer::OpeningSettings(), {{"size", "200x150"}, {"count", "2000000000"}});
+    drawing.Draw(OrderOf(1, big));
+    pictures.WaitFor(1, explorer::DrawingState::Drawing);
+    drawing.SetPaused(true);
+    const explorer::DrawnPicture paused = pictures.WaitFor(1, explorer::DrawingState::Paused);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(drawing.Busy());
+    drawing.SetPaused(false);
+    const cli::RenderSettings failing = Set(big, {{"a", "1000"}, {"count", "100000"}});
+    drawing.Draw(OrderOf(2, failing));
+    const explorer::DrawnPicture failed = pictures.WaitFor(2, explorer::DrawingState::Failed);
+    const render::RenderResult once = render::Render(OrderOf(2, failing).request);
+    ASSERT_TRUE(once.failure);
+    EXPECT_NE(failed.failure.find("step " + std::to_string(once.failure->step) + ": " +
+                                  once.failure->message),
+              std::string::npos);
+    EXPECT_EQ(failed.counts->counts, once.counts.counts);
+    EXPECT_GT(paused.stepsDone, 0);
+}
+
+}  // namespace
