@@ -57,7 +57,7 @@ bool Picture::Deep() const noexcept {
 }
 
 std::vector<render::PngText> Picture::Texts() const {
-    return cli::RecordSettings(settings, cli::Version(), stopped);
+    return cli::RecordSettings(settings, settings.version, stopped);
 }
 
 void CheckSavePath(const std::string& path) {
