@@ -28,11 +28,12 @@ install(CODE "
                         COMMAND_ERROR_IS_FATAL ANY)
     endif()
 " COMPONENT python)
-install(FILES ${PROJECT_SOURCE_DIR}/dist/copyright DESTINATION ${QUIVVEL_PYTHON_DOCDIR}
+configure_file(${PROJECT_SOURCE_DIR}/dist/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${QUIVVEL_PYTHON_DOCDIR}
         COMPONENT python)
 
 # Debian wants a changelog in every package's documentation folder.
-file(STRINGS ${PROJECT_SOURCE_DIR}/docs/contact quivvel_python_contact LIMIT_COUNT 1)
+set(quivvel_python_contact "${QUIVVEL_CONTACT}")
 set(quivvel_python_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian)
 file(WRITE ${quivvel_python_changelog}
     "${QUIVVEL_PYTHON_PACKAGE} (${PROJECT_VERSION}-1) unstable; urgency=medium\n\n"
