@@ -10,6 +10,7 @@
 #include "cli/settings/look_text.h"
 #include "cli/settings/option_table.h"
 #include "cli/settings/recorded_settings.h"
+#include "render/memory_use.h"
 #include "render/render.h"
 #include "render/trajectory_bundle.h"
 #include "rtl/exceptions.h"
@@ -125,14 +126,14 @@ void CheckDensity(const CliOptions& options) {
     // Each thread of a render of several trajectories counts into counters of its own.
     const std::int32_t counterSets =
         render::ShareTrajectories(s.trajectories, ThreadsOf(options)).threads;
-    const std::uint64_t bytes =
-        render::DensityCounterBytes(s.size.width, s.size.height) * std::uint64_t(counterSets);
+    const std::uint64_t bytes = render::SaturatingProduct(
+        render::DensityCounterBytes(s.size.width, s.size.height), std::uint64_t(counterSets));
     if (bytes > options.maxMemory) {
         const std::string threads =
             counterSets > 1 ? " on " + std::to_string(counterSets) + " threads" : "";
+        const auto [need, limit] = DistinctByteCounts(bytes, options.maxMemory);
         throw UsageError("--max-memory: the counters of a " + SizeText(s.size) + " image" +
-                             threads + " need " + ByteCountText(bytes) +
-                             ", more than the limit of " + ByteCountText(options.maxMemory) +
+                             threads + " need " + need + ", more than the limit of " + limit +
                              "; choose a smaller --size" + (counterSets > 1 ? " or -j" : "") +
                              " or raise --max-memory",
                          false);
