@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -602,6 +603,8 @@ class SvgHeadReader {
         }
         Tag tag;
         tag.name = Name(what);
+        // A set, so that a tag of many attributes costs no more than their length.
+        std::set<std::string> seen;
         for (;;) {
             const bool spaced = IsSpace(Peek());
             SkipSpace();
@@ -616,10 +619,8 @@ class SvgHeadReader {
                 Fail(what);
             }
             auto attribute = NameAndValue();
-            for (const auto& [name, value] : tag.attributes) {
-                if (name == attribute.first) {
-                    Fail("each attribute once");
-                }
+            if (!seen.insert(attribute.first).second) {
+                Fail("each attribute once");
             }
             tag.attributes.push_back(std::move(attribute));
         }
