@@ -267,18 +267,26 @@ void PendingFile::Rename() {
 
 void CommitTogether(const std::vector<PendingFile*>& files) {
     const SignalsHeld held;
-    for (PendingFile* file : files) {
-        file->Stage();
-    }
-    for (PendingFile* file : files) {
-        if (file->way_ != PendingFile::Way::Rename) {
-            file->Copy();
+    try {
+        for (PendingFile* file : files) {
+            file->Stage();
         }
-    }
-    for (PendingFile* file : files) {
-        if (file->way_ == PendingFile::Way::Rename) {
-            file->Rename();
+        for (PendingFile* file : files) {
+            if (file->way_ != PendingFile::Way::Rename) {
+                file->Copy();
+            }
         }
+        for (PendingFile* file : files) {
+            if (file->way_ == PendingFile::Way::Rename) {
+                file->Rename();
+            }
+        }
+    } catch (...) {
+        // The names given for the renames go at once, not when the files are dropped.
+        for (PendingFile* file : files) {
+            file->temporary_.Unname();
+        }
+        throw;
     }
 }
 

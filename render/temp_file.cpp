@@ -129,6 +129,13 @@ Temporary::~Temporary() {
     }
 }
 
+void Temporary::Unname() noexcept {
+    if (!path_.empty()) {
+        ::unlink(path_.c_str());
+        path_.clear();
+    }
+}
+
 bool Temporary::Create(const std::string& folder) {
     folder_ = folder;
     const int unnamed = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);

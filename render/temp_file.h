@@ -30,6 +30,8 @@ class Temporary {
     bool MakeVisible();
     // The named file was moved away: nothing to remove.
     void Released() noexcept { path_.clear(); }
+    // Removes the name now, if it has one; the data stays readable until destruction.
+    void Unname() noexcept;
 
   private:
     rtl::FileDescriptor handle_;
