@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cli/animation.h"
+#include "cli/fitting.h"
 #include "cli/memory_budget.h"
 #include "cli/outputs/output.h"
 #include "cli/outputs/output_names.h"
@@ -158,6 +159,25 @@ int Render(const CliOptions& options, const CliEnvironment& env) {
     }
 }
 
+// --fit: the settings framed before anything is drawn; the exit status when it cannot be.
+std::optional<int> Fit(CliOptions& options, const CliEnvironment& env) {
+    std::optional<render::RenderFailure> failure;
+    try {
+        failure = FitToImage(options, [&env] { return !Interrupted(env); });
+    } catch (const SettingError& error) {
+        Complain(env) << error.what() << "\n";
+        return kExitUsage;
+    }
+    if (Interrupted(env)) {
+        return ReportInterruption(env);
+    }
+    if (failure) {
+        Complain(env) << "--fit: " << FailureText(*failure) << "\n";
+        return kExitFailure;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool Interrupted(const CliEnvironment& env) {
@@ -197,6 +217,11 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     if (const std::string problem = SameFileProblem(options); !problem.empty()) {
         Complain(env) << problem << "\n";
         return kExitUsage;
+    }
+    if (options.fitMargin) {
+        if (const std::optional<int> failed = Fit(options, env)) {
+            return *failed;
+        }
     }
     try {
         return options.animation.frames > 0 ? RunAnimation(options, env) : Render(options, env);

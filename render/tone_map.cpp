@@ -1,9 +1,12 @@
 #include "render/tone_map.h"
 
+#include "render/histogram_equaliser.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -50,9 +53,15 @@ std::size_t PixelCount(const DensityCounts& counts) noexcept {
 template <typename Pixel, typename ToPixel, typename Store>
 void MapCounts(const DensityCounts& counts, const ToneMapping& mapping, const Pixel& background,
                ToPixel toPixel, Store store) {
-    const std::uint32_t maxCount = counts.Max();
+    std::optional<HistogramEqualiser> equaliser;
+    if (mapping.tone == Tone::Equalised) {
+        equaliser.emplace(counts);
+    }
+    const std::uint32_t maxCount = equaliser ? equaliser->Largest() : counts.Max();
     const auto pixelOf = [&](std::uint32_t n) {
-        return toPixel(mapping.gradient.At(ToneLevel(n, maxCount, mapping)));
+        const double level = equaliser ? ExposedLevel(equaliser->Level(n), mapping)
+                                       : ToneLevel(n, maxCount, mapping);
+        return toPixel(mapping.gradient.At(level));
     };
     const std::uint32_t tabled = std::min(maxCount, kTabledCounts - 1) + 1;
     std::vector<Pixel> table(tabled);
@@ -88,7 +97,11 @@ double ToneLevel(std::uint32_t count, std::uint32_t maxCount, const ToneMapping&
     const double relative = mapping.tone == Tone::Log
                                 ? std::log(1.0 + count) / std::log(1.0 + maxCount)
                                 : static_cast<double>(count) / static_cast<double>(maxCount);
-    const double exposed = std::min(1.0, mapping.exposure * relative);
+    return ExposedLevel(relative, mapping);
+}
+
+double ExposedLevel(double level, const ToneMapping& mapping) noexcept {
+    const double exposed = std::min(1.0, mapping.exposure * level);
     if (mapping.gamma == 1.0) {
         return exposed;
     }

@@ -17,6 +17,9 @@ enum class Tone {
     // Levels follow ln(1 + n): the faint outer loops stay visible next to a bright core.
     Log,
     Linear,
+    // Levels by rank among the lit pixels (see histogram_equaliser.h): structure at every
+    // density at once.
+    Equalised,
 };
 
 // Below 1 deepens the sparse outer sheets, so that at 10^7 steps of the default attractor the
@@ -34,9 +37,13 @@ struct ToneMapping {
 // The level from 0 to 1 of a count in an image whose largest count is maxCount:
 //   log:    L = ln(1 + n) / ln(1 + max)        linear: L = n / max
 //   level = min(1, exposure * L) ^ (1 / gamma)
+// The equalising curve needs every count, not only the largest: ToneMapImage applies it with
+// L from HistogramEqualiser, and ToneLevel takes it as linear.
 // 0 for a zero count; a count above maxCount is taken as maxCount. Never goes down as the
 // count goes up, and at exposure 1 the largest count has level 1.
 double ToneLevel(std::uint32_t count, std::uint32_t maxCount, const ToneMapping& mapping) noexcept;
+// The exposure and gamma applied to a level L from 0 to 1.
+double ExposedLevel(double level, const ToneMapping& mapping) noexcept;
 
 // Zero counts in exactly the background colour; every other pixel is the gradient's colour at
 // its level, each channel round(255 * c) (8 bits) or round(65535 * c) (16 bits).

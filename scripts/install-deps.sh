@@ -18,10 +18,14 @@ test_packages=(
     libmpfr-dev
     clang libclang-rt-14-dev
     desktop-file-utils appstream
-    dpkg-dev file man-db groff-base
+    dpkg-dev file man-db groff-base lintian
     python3-numpy libxml2-utils librsvg2-bin pngcheck python3-pil ffmpeg
     bash-completion zsh fish
+    slurm-wlm munge parallel
+    locales
 )
+# The tests that prove the program ignores the process's locale need one with a decimal comma.
+test_locales=(de_DE.UTF-8)
 
 wanted=("${build_packages[@]}")
 if [ "$purpose" = test ]; then
@@ -35,14 +39,25 @@ for package in "${wanted[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# localedef compiles a locale into the archive that setlocale reads, with no need to edit
+# /etc/locale.gen; `locale -a` spells them in lower case without the hyphen.
+if [ "$purpose" = test ]; then
+    for name in "${test_locales[@]}"; do
+        listed=${name/%UTF-8/utf8}
+        if ! locale -a | grep -qx "$listed"; then
+            echo "Generating the locale $name"
+            "${sudo_cmd[@]}" localedef -i "${name%%.*}" -f UTF-8 "$name"
+        fi
+    done
+fi

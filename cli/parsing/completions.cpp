@@ -60,8 +60,8 @@ std::string BashScript() {
     for (const OptionSpec& spec : OptionTable()) {
         const std::vector<std::string> spellings = SpellingsOf(spec);
         all.insert(all.end(), spellings.begin(), spellings.end());
-        if (spec.valueName.empty()) {
-            continue;
+        if (spec.valueName.empty() || spec.optionalValue) {
+            continue;  // nothing to complete after it
         }
         cases << "        " << Joined(spellings, "|") << ")\n            ";
         if (!spec.choices.empty()) {
@@ -135,7 +135,7 @@ std::string ZshDescription(const OptionSpec& spec) {
 }
 
 std::string ZshAction(const OptionSpec& spec) {
-    if (spec.valueName.empty()) {
+    if (spec.valueName.empty() || spec.optionalValue) {
         return "";
     }
     std::string action = ":" + std::string(spec.valueName) + ":";
@@ -145,9 +145,8 @@ std::string ZshAction(const OptionSpec& spec) {
     if (!spec.extensions.empty()) {
         // A group of one alternative confuses _files once other options are given.
         const std::vector<std::string> extensions = Words(spec.extensions);
-        const std::string alternatives = extensions.size() == 1
-                                             ? extensions.front()
-                                             : "(" + Joined(extensions, "|") + ")";
+        const std::string alternatives =
+            extensions.size() == 1 ? extensions.front() : "(" + Joined(extensions, "|") + ")";
         return action + "_files -g \"*.(#i)" + alternatives + "\"";
     }
     return action + " ";
@@ -160,7 +159,8 @@ std::string ZshScript() {
         const std::string exclusion =
             spellings.size() > 1 ? "(" + Joined(spellings, " ") + ")" : std::string();
         for (const std::string& spelling : spellings) {
-            const bool takesEquals = spelling.starts_with("--") && !spec.valueName.empty();
+            const bool takesEquals =
+                spelling.starts_with("--") && !spec.valueName.empty() && !spec.optionalValue;
             specs << "    "
                   << SingleQuoted(exclusion + spelling + (takesEquals ? "=" : "") + "[" +
                                   ZshDescription(spec) + "]" + ZshAction(spec))
@@ -196,7 +196,7 @@ std::string FishScript() {
             lines << " -x -a "
                   << SingleQuoted("(string match -rie -- \"" + pattern +
                                   "\" (__fish_complete_path (commandline -ct)))");
-        } else if (!spec.valueName.empty()) {
+        } else if (!spec.valueName.empty() && !spec.optionalValue) {
             lines << " -x";
         }
         lines << " -d " << SingleQuoted(FirstHelpLine(spec)) << "\n";

@@ -16,7 +16,9 @@ std::string Spellings(const OptionSpec& spec) {
     if (!longSpelling.empty()) {
         spellings += (shortSpelling.empty() ? "" : ", ") + longSpelling;
     }
-    if (!spec.valueName.empty()) {
+    if (spec.optionalValue) {
+        spellings += "[=" + std::string(spec.valueName) + "]";
+    } else if (!spec.valueName.empty()) {
         spellings += " " + std::string(spec.valueName);
     }
     return spellings;

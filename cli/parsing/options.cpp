@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #include "cli/outputs/output.h"
 #include "cli/parsing/animation_options.h"
@@ -140,6 +142,32 @@ void CheckDensity(const CliOptions& options) {
     }
 }
 
+// --fit chooses the scale and offsets: none of them may be given or swept beside it. A picture
+// read by --from may have recorded them; the fit replaces those.
+void CheckFit(const CliOptions& options, const std::set<std::string_view>& given) {
+    if (!options.fitMargin) {
+        return;
+    }
+    for (const std::string_view name : {"scale", "offset-left", "offset-top"}) {
+        if (given.contains(name)) {
+            throw UsageError(
+                "--fit: it chooses --scale, --offset-left and --offset-top itself; "
+                "give --fit or --" +
+                    std::string(name) + ", not both",
+                false);
+        }
+    }
+    for (const SweepText& sweep : options.animation.sweepTexts) {
+        if (sweep.name == "scale" || sweep.name == "offset-left" || sweep.name == "offset-top") {
+            throw UsageError(
+                "--fit: the frame is fitted once for the whole animation; it "
+                "cannot be fitted while --sweep " +
+                    sweep.name + " moves it",
+                false);
+        }
+    }
+}
+
 void CheckOutput(const CliOptions& options) {
     if (options.output.empty()) {
         Usage("no output file given (-o FILE)");
@@ -167,12 +195,22 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
     options.settings = initial;
     bool planeGiven = false;
     bool viewGiven = false;
+    std::set<std::string_view> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::optional<Argument> a = SplitArgument(args[i]);
         if (!a) {
             Usage("unexpected argument '" + args[i] + "'");
         }
         const MatchedOption option = MatchOption(a->option);
+        given.insert(option.spec->name);
+        if (option.spec->optionalValue) {
+            try {
+                ApplyValue(option, a->inlineValue.value_or(""), readPicture, options);
+            } catch (const SettingError& error) {
+                throw UsageError(error.what(), false);
+            }
+            continue;
+        }
         if (option.spec->valueName.empty()) {
             if (a->inlineValue) {
                 Usage("option '" + option.spelled + "' takes no value");
@@ -202,6 +240,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
                              false);
         }
     }
+    CheckFit(options, given);
     if (!CheckAnimation(options, planeGiven)) {
         CheckOutput(options);
     }

@@ -83,11 +83,22 @@ std::optional<render::Tone> ParseToneText(std::string_view text) {
     if (SameIgnoringCase(text, "linear")) {
         return render::Tone::Linear;
     }
+    if (SameIgnoringCase(text, "eq")) {
+        return render::Tone::Equalised;
+    }
     return std::nullopt;
 }
 
 std::string_view ToneText(render::Tone tone) {
-    return tone == render::Tone::Log ? "log" : "linear";
+    switch (tone) {
+        case render::Tone::Log:
+            return "log";
+        case render::Tone::Linear:
+            return "linear";
+        case render::Tone::Equalised:
+            return "eq";
+    }
+    return "log";
 }
 
 std::optional<std::int32_t> ParseWholeText(std::string_view text, std::int32_t low,

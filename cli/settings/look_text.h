@@ -25,7 +25,7 @@ std::string DecimalText(double value);
 std::optional<std::optional<render::ViewAngles>> ParseViewText(std::string_view text);
 std::string ViewText(const std::optional<render::ViewAngles>& view);
 
-// "log" or "linear", capitals allowed.
+// "log", "linear" or "eq" (equalised), capitals allowed.
 std::optional<render::Tone> ParseToneText(std::string_view text);
 std::string_view ToneText(render::Tone tone);
 

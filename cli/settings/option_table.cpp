@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/settings/look_text.h"
+#include "render/framing.h"
 #include "render/gradient.h"
 #include "render/render.h"
 
@@ -108,7 +109,7 @@ std::string ViewSetting(const RenderSettings& s) {
 }
 
 void SetTone(RenderSettings& s, const std::string& value) {
-    s.tone = Require(ParseToneText(value), "--tone", value, "a tone curve (log or linear)");
+    s.tone = Require(ParseToneText(value), "--tone", value, "a tone curve (log, linear or eq)");
 }
 std::string ToneSetting(const RenderSettings& s) {
     return std::string(ToneText(s.tone));
@@ -194,6 +195,20 @@ void ApplyMaxMemory(CliOptions& o, std::string_view, const std::string& value) {
                           "a number of bytes (such as 4G, 512M or 65536)");
 }
 
+void ApplyFit(CliOptions& o, std::string_view, const std::string& value) {
+    if (value.empty()) {
+        o.fitMargin = render::kDefaultFramingMargin;
+        return;
+    }
+    const std::optional<double> margin = ParseDecimalText(value);
+    if (!margin || *margin < 0 || *margin >= 0.5) {
+        Reject("--fit", value,
+               "a margin from 0 to below 0.5 (a fraction of the smaller side, with '.' as the "
+               "decimal point)");
+    }
+    o.fitMargin = *margin;
+}
+
 void ApplyFrames(CliOptions& o, std::string_view, const std::string& value) {
     o.animation.frames = Require(ParseWholeText(value, 1, kMostWhole), "--frames", value,
                                  "a number of frames (1 or more)");
@@ -241,7 +256,7 @@ void ApplyVersion(CliOptions& o, std::string_view, const std::string&) {
 
 constexpr std::array<std::string_view, 3> kPlanes{"x-y", "z-y", "x-z"};
 constexpr std::array<std::string_view, 3> kTypes{"dots", "line", "density"};
-constexpr std::array<std::string_view, 2> kTones{"log", "linear"};
+constexpr std::array<std::string_view, 3> kTones{"log", "linear", "eq"};
 constexpr std::array<std::string_view, 2> kDepths{"8", "16"};
 constexpr std::array<std::string_view, 3> kAngles{"yaw", "pitch", "roll"};
 
@@ -287,6 +302,11 @@ OptionSpec WithChoices(OptionSpec spec, std::span<const std::string_view> choice
 
 OptionSpec WithFiles(OptionSpec spec, std::string_view extensions) {
     spec.extensions = extensions;
+    return spec;
+}
+
+OptionSpec WithOptionalValue(OptionSpec spec) {
+    spec.optionalValue = true;
     return spec;
 }
 
@@ -337,6 +357,11 @@ std::vector<OptionSpec> MakeTable() {
         Setting("bg", "#RRGGBB", K::Colour, G::Settings, "background colour", SetBackground,
                 BackgroundText),
         Setting("size", "WxH", K::Size, G::Settings, "image size in pixels", SetSize, SizeSetting),
+        WithOptionalValue(Run("fit", 0, "MARGIN", K::Decimal, G::Settings,
+                              "choose --scale and the offsets to frame the drawn\n"
+                              "attractor with MARGIN free all round, a fraction of\n"
+                              "the smaller side (default 0.05)",
+                              ApplyFit)),
         WithFiles(Run("from", 0, "PICTURE", K::File, G::Settings,
                       "the settings recorded in a PNG or SVG written by\n"
                       "quivvel-render; the options after it override them",
@@ -344,7 +369,9 @@ std::vector<OptionSpec> MakeTable() {
                   "png svg"),
         view,
         WithChoices(Setting("tone", "CURVE", K::Choice, G::Look,
-                            "log or linear: how counts become brightness", SetTone, ToneSetting),
+                            "log, linear or eq (equalised): how counts become\n"
+                            "brightness",
+                            SetTone, ToneSetting),
                     kTones),
         Setting("gamma", "G", K::Decimal, G::Look, "above 1 lifts the faint parts", SetGamma,
                 GammaText, S::Positive),

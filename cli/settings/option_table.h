@@ -44,6 +44,9 @@ struct OptionSpec {
     std::string_view name;       // "count"; a one-letter name is the short option "-a" alone
     char shortName = 0;          // another spelling besides "--name": 'o' for -o, 0 for none
     std::string_view valueName;  // "N", "FILE"; empty for a flag
+    // The value only ever comes after "=" and may be left out: "--fit" or "--fit=0.1". The
+    // setter then gets an empty text.
+    bool optionalValue = false;
     ValueKind kind = ValueKind::None;
     OptionGroup group = OptionGroup::Settings;
     // The help's first line; further lines after "\n" are indented under it.

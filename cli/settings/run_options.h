@@ -51,6 +51,9 @@ struct CliOptions {
     bool pointsWithPixels = false;
     std::int32_t every = 1;  // OBJ and PLY keep every this many points
     std::int32_t jobs = 0;   // threads; 0 for one per core
+    // --fit: the scale and offsets chosen to frame the picture, with this margin on every side
+    // as a fraction of the smaller side.
+    std::optional<double> fitMargin;
     // --frames and what goes with it
     AnimationOptions animation;
 };

@@ -114,6 +114,8 @@ cmp -s deep.png again.png || fail "--from did not reproduce the 16-bit density p
 if locale -a 2>/dev/null | grep -qi '^de_DE.utf8$'; then
     LC_ALL=de_DE.UTF-8 "$render" --type density --count 20000 --scale 0,5 --gamma 1.5 \
         --view 10.5,0 -o locale.png || fail "a comma locale refused '.' in --gamma or --view"
+else
+    fail "de_DE.UTF-8 is not generated (package locales; scripts/install-deps.sh test)"
 fi
 
 finish "density checks passed"

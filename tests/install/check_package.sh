@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder into a temporary folder and checks it without
-# installing it: the control fields, the run-time dependencies, the files under /usr, and that
-# the packaged desktop entry names the final /usr paths rather than CPack's staging folder.
+# installing it: the control fields, the run-time dependencies, the files under /usr, that the
+# packaged desktop entry names the final /usr paths rather than CPack's staging folder, and
+# lintian's verdict on every package cpack made.
 # Usage: check_package.sh CPACK BUILD_DIR VERSION HAS_QUIVVEL HAS_RENDER
 set -euo pipefail
 
@@ -12,9 +13,9 @@ source "$here/desktop_entry.sh"
 # shellcheck source=install_layout.sh
 source "$here/install_layout.sh"
 
-for tool in dpkg-deb dpkg-shlibdeps file; do
+for tool in dpkg-deb dpkg-shlibdeps file lintian readelf; do
     if ! command -v "$tool" >/dev/null; then
-        echo "missing $tool (packages dpkg-dev, file)" >&2
+        echo "missing $tool (packages dpkg-dev, file, lintian, binutils)" >&2
         exit 1
     fi
 done
@@ -54,7 +55,9 @@ Architecture $architecture
 Section science
 Priority optional
 EOF
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+contact=$(head -n 1 "$here/../../docs/contact")
+[ "$(field Maintainer)" = "$contact" ] || fail "Maintainer is [$(field Maintainer)], not [$contact]"
+[ "$(field Recommends)" = ffmpeg ] || fail "Recommends is [$(field Recommends)], not [ffmpeg]"
 [ "$(field Description | head -n 1)" = 'draws the Lorenz attractor' ] || fail "Description"
 if field Description | awk 'length > 79' | grep . >&2; then
     fail "Description lines longer than 79 columns"
@@ -95,8 +98,12 @@ mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
 metainfo_files=("$work"/root/usr/share/metainfo/*.metainfo.xml)
 id=$(metainfo_id "${metainfo_files[0]}")
-expected_files "$has_quivvel" "$has_render" | sed -e "s:/ID\.metainfo:/$id.metainfo:" -e 's:^:usr/:' |
-    LC_ALL=C sort >"$work/expected"
+# The package alone adds Debian's changelog and lintian's overrides to the installation.
+{
+    expected_files "$has_quivvel" "$has_render"
+    echo share/doc/quivvel/changelog.Debian.gz
+    echo share/lintian/overrides/quivvel
+} | sed -e "s:/ID\.metainfo:/$id.metainfo:" -e 's:^:usr/:' | LC_ALL=C sort >"$work/expected"
 (cd "$work/root" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort) >"$work/packaged"
 if ! diff -u "$work/expected" "$work/packaged" >&2; then
     fail "packaged files differ from the expected ones (- expected, + packaged)"
@@ -115,12 +122,29 @@ fi
 if grep -rl -e _CPack_Packages -e "$build" "$work/root" >&2; then
     fail "files name the build or staging folder"
 fi
+if grep -rlE 'example\.(org|com|net)' "$work/root" >&2; then
+    fail "files name a placeholder address"
+fi
 
 for program in quivvel quivvel-render; do
     binary="$work/root/usr/bin/$program"
     [ -f "$binary" ] || continue
     description=$(file -b "$binary")
     [[ $description == *", stripped"* ]] || fail "$program is not stripped: $description"
+    # lintian has no tag for this one of Debian's hardening flags.
+    readelf -d "$binary" | grep -qE '\(FLAGS(_1)?\) .*\bNOW\b' || fail "$program is not bound now"
+done
+
+# lintian on every package, the Python module's too: no error and no warning. Its hardening
+# and stripping notes are only informational, but the package is meant to pass them.
+for package in "$work"/out/*.deb; do
+    name=$(basename "$package")
+    lintian --pedantic --display-info --fail-on error,warning --no-cfg "$package" \
+        >"$work/lintian.log" 2>&1 || fail "lintian reports errors or warnings on $name"
+    sed "s/^/lintian $name: /" "$work/lintian.log"
+    if grep -qE '^I: [^ ]+: (hardening-|binary-has-unneeded-section)' "$work/lintian.log"; then
+        fail "lintian: $name is not hardened or not stripped as Debian's packages are"
+    fi
 done
 
 echo "package $(basename "$deb") checked, $failures failures"

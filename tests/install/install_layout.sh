@@ -11,6 +11,9 @@ expected_files() {
         if [ "$has_render" = 1 ]; then
             echo bin/quivvel-render
             echo share/man/man1/quivvel-render.1.gz
+            echo share/bash-completion/completions/quivvel-render
+            echo share/fish/vendor_completions.d/quivvel-render.fish
+            echo share/zsh/vendor-completions/_quivvel-render
         fi
         printf '%s\n' \
             share/applications/quivvel.desktop \

@@ -263,7 +263,7 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
          "decimal point, or none)",
          false},
         {{"-o", "x.png", "--tone", "gamma"},
-         "--tone: 'gamma' is not a tone curve (log or linear)",
+         "--tone: 'gamma' is not a tone curve (log, linear or eq)",
          false},
         {{"-o", "x.png", "--depth", "12"},
          "--depth: '12' is not a depth in bits per channel (8 or 16)",

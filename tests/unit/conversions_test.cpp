@@ -421,6 +421,10 @@ class LocaleEnvironmentTest : public ConversionsTest {
     std::optional<std::string> saved_;
 };
 
+// The locale tests must run everywhere, so a machine without the locale fails them.
+constexpr const char* kNoGermanLocale =
+    "de_DE.UTF-8 is not generated (package locales; scripts/install-deps.sh test)";
+
 bool LocaleInstalled(const char* name) {
     const locale_t locale = newlocale(LC_NUMERIC_MASK, name, locale_t{});
     if (locale == locale_t{}) {
@@ -439,9 +443,7 @@ TEST_F(LocaleEnvironmentTest, FallsBackToPoint) {
 }
 
 TEST_F(LocaleEnvironmentTest, GermanLocaleGivesComma) {
-    if (!LocaleInstalled("de_DE.UTF-8")) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-    }
+    ASSERT_TRUE(LocaleInstalled("de_DE.UTF-8")) << kNoGermanLocale;
     SetLcAll("de_DE.UTF-8");
     const std::string before = setlocale(LC_NUMERIC, nullptr);
     EXPECT_EQ(rtl::LocaleDecimalSeparator(), ',');
@@ -451,9 +453,7 @@ TEST_F(LocaleEnvironmentTest, GermanLocaleGivesComma) {
 // Qt sets the C locale from the environment; the conversions must not follow it.
 TEST_F(ConversionsTest, ProcessLocaleDoesNotChangeTheText) {
     const std::string before = setlocale(LC_ALL, nullptr);
-    if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-    }
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << kNoGermanLocale;
     const std::string text = rtl::FloatToStr(2.5L);
     const long double value = rtl::StrToFloat("2.5");
     setlocale(LC_ALL, before.c_str());

@@ -70,9 +70,8 @@ TEST(GradientParse, ReadsStops) {
 // A process whose C locale writes "0,5" must still read "0.5" in a gradient.
 TEST(GradientParse, PositionsIgnoreTheProcessLocale) {
     const std::string before = setlocale(LC_ALL, nullptr);
-    if (setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-    }
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "de_DE.UTF-8 is not generated (package locales; scripts/install-deps.sh test)";
     std::vector<GradientStop> stops;
     std::string error;
     try {

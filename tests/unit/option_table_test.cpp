@@ -60,7 +60,8 @@ TEST(OptionTable, HelpListsEveryOptionWithinEightyColumns) {
             const bool listed = help.find("\n  " + spelling + " ") != std::string::npos ||
                                 help.find("\n  " + spelling + ",") != std::string::npos ||
                                 help.find(", " + spelling + " ") != std::string::npos ||
-                                help.find("\n  " + spelling + "\n") != std::string::npos;
+                                help.find("\n  " + spelling + "\n") != std::string::npos ||
+                                help.find("\n  " + spelling + "[=") != std::string::npos;
             EXPECT_TRUE(listed) << spelling << " is not in --help";
         }
     }

@@ -1,4 +1,5 @@
 #include "render/tone_map.h"
+#include "render/histogram_equaliser.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,9 @@ ToneMapping Mapping(Tone tone, double gamma, double exposure, Gradient gradient 
 }
 
 std::string Describe(const ToneMapping& m) {
-    return std::string(m.tone == Tone::Log ? "log" : "linear") + " gamma " +
-           std::to_string(m.gamma) + " exposure " + std::to_string(m.exposure);
+    const char* tones[] = {"log", "linear", "eq"};
+    return std::string(tones[static_cast<int>(m.tone)]) + " gamma " + std::to_string(m.gamma) +
+           " exposure " + std::to_string(m.exposure);
 }
 
 // Values worked out by hand: ln 2 / ln 4 is a half, and so on.
@@ -246,3 +248,91 @@ TEST(ToneMapImage, AllZeroIsAllBackgroundAndNoSizeIsEmpty) {
 }
 
 }  // namespace
+
+// --- the equalising curve ------------------------------------------------------------------
+
+DensityCounts Row(const std::vector<std::uint32_t>& values) {
+    DensityCounts counts(static_cast<std::int32_t>(values.size()), 1);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        counts.At(static_cast<std::int32_t>(i), 0) = values[i];
+    }
+    return counts;
+}
+
+// Levels worked out by hand: the share of lit pixels at or below each count.
+TEST(HistogramEqualiser, LevelIsTheShareOfLitPixelsAtOrBelow) {
+    struct Case {
+        std::vector<std::uint32_t> counts;
+        std::uint32_t count;
+        double level;
+    };
+    const std::vector<std::uint32_t> small{0, 1, 1, 2, 5, 5, 5, 9, 0};
+    // Past the tallied counts the large ones are ranked by sorting.
+    const std::vector<std::uint32_t> large{3, 70'000, 65'536, 70'000, 0, 4'000'000'000u};
+    for (const Case& c : std::vector<Case>{{small, 0, 0.0},
+                                           {small, 1, 2.0 / 7},
+                                           {small, 2, 3.0 / 7},
+                                           {small, 4, 3.0 / 7},
+                                           {small, 5, 6.0 / 7},
+                                           {small, 9, 1.0},
+                                           {large, 3, 1.0 / 5},
+                                           {large, 65'536, 2.0 / 5},
+                                           {large, 69'999, 2.0 / 5},
+                                           {large, 70'000, 4.0 / 5},
+                                           {large, 4'000'000'000u, 1.0},
+                                           {{0, 0}, 7, 0.0}}) {
+        const render::HistogramEqualiser equaliser(Row(c.counts));
+        EXPECT_DOUBLE_EQ(equaliser.Level(c.count), c.level) << "count " << c.count;
+        EXPECT_EQ(equaliser.Largest(), *std::max_element(c.counts.begin(), c.counts.end()));
+    }
+}
+
+TEST(HistogramEqualiser, PicturesKeepTheBackgroundAndEndOnTheLastColour) {
+    const gfx::Colour background = gfx::RGB(0x12, 0x34, 0x56);
+    const DensityCounts counts = Row({0, 7, 1, 7, 300'000, 2, 0, 65'535, 1});
+    for (const ToneMapping& mapping :
+         {Mapping(Tone::Equalised, 1.0, 1.0, Gradient::Parse("viridis"), background),
+          Mapping(Tone::Equalised, 0.6, 1.0, Gradient::Parse("magma"), background),
+          Mapping(Tone::Equalised, 2.0, 3.0, Gradient::Parse("fire"), background)}) {
+        SCOPED_TRACE(Describe(mapping));
+        const render::HistogramEqualiser equaliser(counts);
+        const gfx::Bitmap image = render::ToneMapImage(counts, mapping);
+        const render::DeepImage deep = render::ToneMapDeepImage(counts, mapping);
+        for (std::int32_t x = 0; x < counts.width; ++x) {
+            const std::uint32_t n = counts.At(x, 0);
+            gfx::Colour expected = background;
+            if (n != 0) {
+                const auto c = mapping.gradient.At(std::pow(
+                    std::min(1.0, mapping.exposure * equaliser.Level(n)), 1.0 / mapping.gamma));
+                expected = gfx::RGB(static_cast<std::uint8_t>(std::round(255 * c[0])),
+                                    static_cast<std::uint8_t>(std::round(255 * c[1])),
+                                    static_cast<std::uint8_t>(std::round(255 * c[2])));
+                EXPECT_EQ(deep.samples[3 * x],
+                          static_cast<std::uint16_t>(std::round(65535 * c[0])));
+            }
+            EXPECT_EQ(image.Row(0)[x], gfx::PixelOf(expected)) << "count " << n;
+        }
+        // The largest count is the gradient's last colour at any exposure of 1 or more.
+        const auto last = mapping.gradient.At(1.0);
+        EXPECT_EQ(image.Row(0)[4],
+                  gfx::PixelOf(gfx::RGB(static_cast<std::uint8_t>(std::round(255 * last[0])),
+                                        static_cast<std::uint8_t>(std::round(255 * last[1])),
+                                        static_cast<std::uint8_t>(std::round(255 * last[2])))));
+    }
+}
+
+TEST(HistogramEqualiser, NeverGoesDownAsTheCountGrows) {
+    std::vector<std::uint32_t> values;
+    for (std::uint32_t n = 0; n < 3000; ++n) {
+        values.push_back(n * n % 70'001 + (n % 7 == 0 ? 100'000 : 0));
+    }
+    const render::HistogramEqualiser equaliser(Row(values));
+    std::sort(values.begin(), values.end());
+    double previous = 0;
+    for (const std::uint32_t n : values) {
+        const double level = equaliser.Level(n);
+        EXPECT_GE(level, previous) << "count " << n;
+        previous = level;
+    }
+    EXPECT_EQ(previous, 1.0);
+}
