@@ -58,9 +58,11 @@ void CheckRecordedSettings(const cli::CliOptions& options) {
     }
 }
 
+// Fields are read only when the run starts: the settings of a run that would start.
 void CheckMemory(const cli::CliOptions& options) {
     try {
         render::RenderRequest request = cli::ReadSettings(options.settings);
+        CheckRecordedSettings(options);
         request.density.keepCounts = !options.countsFile.empty();
         request.threads = cli::ThreadsOf(options);
         static_cast<void>(cli::MemoryProblem(options, request));
@@ -84,7 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.settings.trajectories < 1 || options.every < 1 || options.jobs < 0) {
         Fail("a count below its least value was accepted");
     }
-    CheckRecordedSettings(options);
     CheckMemory(options);
     return 0;
 }

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 RENDER = os.path.realpath(sys.argv[1])
 # Small and quick, so that a row costs little; LONG runs for seconds, long enough for a signal.
@@ -137,6 +138,11 @@ ROWS = [
         ["--from", "many.svg", "-o", "x.png"], 2, "expected each attribute once",
         before=[("bytes", "many.svg", b"<svg" +
                  b"".join(b' a%d=""' % i for i in range(400000)) + b' a0=""/>')]),
+    row("--from a picture whose recorded decimal separator does not read its fields",
+        ["--from", "sep.png", "-o", "x.png"], 2,
+        "--from sep.png: the recorded decimal separator 'x' does not read the recorded fields",
+        before=[("recorded", "sep.png", ["-c", "2.5"] + SMALL, b"decimal-separator\0.",
+                 b"decimal-separator\0x")], after={"x.png": None}),
     # --- numbers and memory ----------------------------------------------------------------------
     row("the most trajectories", ["-o", "t.png", "--trajectories", "2147483647"] + DENSITY, 0,
         after={"t.png": dict(bytes=Starts(b"\x89PNG"))}),
@@ -200,11 +206,29 @@ def prepare(folder, steps, bin_folder):
         elif kind == "sparse":
             with open(os.path.join(folder, rest[0]), "wb") as out:
                 out.truncate(rest[1])
+        elif kind == "recorded":  # a picture of these settings, one recorded text changed
+            path, args, old, new = rest
+            subprocess.run([RENDER, "-o", path] + args, cwd=folder, check=True)
+            with open(os.path.join(folder, path), "rb") as picture:
+                data = picture.read()
+            with open(os.path.join(folder, path), "wb") as picture:
+                picture.write(with_text_changed(data, old, new))
         elif kind == "ffmpeg":
             path = os.path.join(bin_folder, "ffmpeg")
             with open(path, "w") as out:
                 out.write(rest[0])
             os.chmod(path, 0o755)
+
+
+def with_text_changed(png, old, new):
+    """The PNG with `old` replaced by `new` of the same length in its chunk, CRC made anew."""
+    at = png.index(old)
+    start = png.rindex(b"tEXt", 0, at) - 4
+    length = int.from_bytes(png[start:start + 4], "big")
+    chunk = bytearray(png[start + 4:start + 8 + length])
+    chunk[at - start - 4:at - start - 4 + len(new)] = new
+    crc = zlib.crc32(bytes(chunk)).to_bytes(4, "big")
+    return png[:start + 4] + bytes(chunk) + crc + png[start + 12 + length:]
 
 
 def run(row_, folder, env):
