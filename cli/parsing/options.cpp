@@ -9,6 +9,7 @@
 #include "cli/outputs/output.h"
 #include "cli/parsing/animation_options.h"
 #include "cli/parsing/option_matching.h"
+#include "cli/settings/field_reading.h"
 #include "cli/settings/look_text.h"
 #include "cli/settings/option_table.h"
 #include "cli/settings/recorded_settings.h"
@@ -50,7 +51,8 @@ std::optional<Argument> SplitArgument(const std::string& arg) {
     throw UsageError(message, true);
 }
 
-void ReadPicture(const std::string& name, const PictureReader& readPicture, CliOptions& options) {
+// Returns true when the picture recorded its decimal separator.
+bool ReadPicture(const std::string& name, const PictureReader& readPicture, CliOptions& options) {
     std::vector<render::PngText> texts;
     try {
         texts = readPicture(name);
@@ -58,17 +60,46 @@ void ReadPicture(const std::string& name, const PictureReader& readPicture, CliO
         throw UsageError("--from: " + error.Message(), false);
     }
     ApplyRecordedSettings(texts, name, options.settings);
+    return std::any_of(texts.begin(), texts.end(), [](const render::PngText& text) {
+        return text.key == std::string(kKeyPrefix) + "decimal-separator";
+    });
+}
+
+// A field that the separator a picture recorded cannot read, but the other one can, fails
+// because of --from, not because of the field's option.
+void CheckRecordedSeparator(const CliOptions& options, const std::string& picture) {
+    try {
+        ReadSettings(options.settings);
+    } catch (const SettingError& error) {
+        RenderSettings other = options.settings;
+        other.decimalSeparator = other.decimalSeparator == '.' ? ',' : '.';
+        try {
+            ReadSettings(other);
+        } catch (const SettingError&) {
+            return;  // no separator reads it: the field's own fault, reported when it is read
+        } catch (const rtl::EMathError&) {
+        }
+        throw UsageError("--from " + picture + ": the recorded decimal separator '" +
+                             std::string(1, options.settings.decimalSeparator) +
+                             "' does not read " + error.what(),
+                         false);
+    } catch (const rtl::EMathError&) {
+        // A pixel scale that overflows fails the render, as it does without --from.
+    }
 }
 
 void ApplyValue(const MatchedOption& option, const std::string& value,
-                const PictureReader& readPicture, CliOptions& options) {
+                const PictureReader& readPicture, CliOptions& options, std::string& separatorFrom) {
     const OptionSpec& spec = *option.spec;
     if (spec.set != nullptr) {
         spec.set(options.settings, value);
     } else if (spec.apply != nullptr) {
         spec.apply(options, option.spelled, value);
     } else {
-        ReadPicture(value, readPicture, options);  // --from, the one option that reads a file
+        // --from, the one option that reads a file
+        if (ReadPicture(value, readPicture, options)) {
+            separatorFrom = value;
+        }
     }
 }
 
@@ -193,6 +224,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
                         const PictureReader& readPicture) {
     CliOptions options;
     options.settings = initial;
+    std::string separatorFrom;  // the picture whose recorded separator is in force
     bool planeGiven = false;
     bool viewGiven = false;
     std::set<std::string_view> given;
@@ -205,7 +237,8 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
         given.insert(option.spec->name);
         if (option.spec->optionalValue) {
             try {
-                ApplyValue(option, a->inlineValue.value_or(""), readPicture, options);
+                ApplyValue(option, a->inlineValue.value_or(""), readPicture, options,
+                           separatorFrom);
             } catch (const SettingError& error) {
                 throw UsageError(error.what(), false);
             }
@@ -225,7 +258,8 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
             Usage("option '" + option.spelled + "' needs a value");
         }
         try {
-            ApplyValue(option, a->inlineValue ? *a->inlineValue : args[++i], readPicture, options);
+            ApplyValue(option, a->inlineValue ? *a->inlineValue : args[++i], readPicture, options,
+                       separatorFrom);
         } catch (const SettingError& error) {
             throw UsageError(error.what(), false);
         }
@@ -245,6 +279,9 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
         CheckOutput(options);
     }
     CheckDensity(options);
+    if (!separatorFrom.empty()) {
+        CheckRecordedSeparator(options, separatorFrom);
+    }
     return options;
 }
 

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "cli/settings/field_reading.h"
-#include "rtl/exceptions.h"
-
 namespace cli {
 
 namespace {
@@ -31,20 +28,6 @@ void ApplyOne(const render::PngText& text, RenderSettings& settings) {
             throw SettingError("decimal-separator: '" + text.text + "' is not one character");
         }
         settings.decimalSeparator = text.text[0];
-    }
-}
-
-// A picture's fields were read with its separator when it was drawn, so one that no longer
-// reads them is the picture's fault, not that of the option the field belongs to.
-void CheckSeparatorFits(const RenderSettings& settings, const std::string& source) {
-    try {
-        ReadSettings(settings);
-    } catch (const SettingError& error) {
-        throw SettingError(source + "the recorded decimal separator '" +
-                           std::string(1, settings.decimalSeparator) +
-                           "' does not read the recorded fields (" + error.what() + ")");
-    } catch (const rtl::EMathError&) {
-        // A pixel scale that overflows fails the render, as it would have then.
     }
 }
 
@@ -76,7 +59,6 @@ void ApplyRecordedSettings(const std::vector<render::PngText>& texts,
     } catch (const SettingError& error) {
         throw SettingError(source + error.what());
     }
-    CheckSeparatorFits(settings, source);
 }
 
 }  // namespace cli
