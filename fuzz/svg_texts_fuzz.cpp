@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "render/pictures/svg_reader.h"
 #include "render/pictures/svg_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
