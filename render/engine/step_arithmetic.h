@@ -140,9 +140,10 @@ inline Point3 StoredStep(const StepConstants& k, Extended x0, Extended y0, Exten
 // the view's turned x and y placed as the x-y plane places its point, or none at all
 // (`position` untouched). True when the step fails: a stored coordinate overflowed or a
 // truncation was invalid; every coordinate is truncated whichever the placement, as a view's
-// turned ones are too. The failure is decided on the truncations; a setup that floors its
-// pixels then takes one from those that went up.
-template <Placement ThePlacement>
+// turned ones are too. The failure is decided on the truncations; `Floored` (a setup whose
+// floorPixels is set; a template argument, so that the truncating loops pay nothing for it)
+// then takes one from those that went up.
+template <Placement ThePlacement, bool Floored = false>
 inline bool X87Step(const StepSetup& s, const StepConstants& k, Extended x0, Extended y0,
                     Extended z0, Point3& next, gfx::Point& position) noexcept {
     constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
@@ -163,13 +164,13 @@ inline bool X87Step(const StepSetup& s, const StepConstants& k, Extended x0, Ext
         std::int64_t tx = TruncateOrIndefinite(qtx);
         std::int64_t ty = TruncateOrIndefinite(qty);
         failed = failed || AnyOf(tx == kIndefinite, ty == kIndefinite);
-        if (s.floorPixels) {
+        if constexpr (Floored) {
             tx = FloorOfTruncated(tx, qtx);
             ty = FloorOfTruncated(ty, qty);
         }
         position = Project<Placement::XY>(s, tx, ty, 0);
     } else if constexpr (ThePlacement != Placement::None) {
-        if (s.floorPixels) {
+        if constexpr (Floored) {
             px = FloorOfTruncated(px, qx);
             py = FloorOfTruncated(py, qy);
             pz = FloorOfTruncated(pz, qz);

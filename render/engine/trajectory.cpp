@@ -53,7 +53,7 @@ StepFailure RetraceFailingStep(const StepConstants& k, int completed, Point3& cu
 // The hot loop. The point lives in locals; an overflow shows as an infinite stored coordinate
 // and an invalid truncation as the indefinite integer, both tested with integer operations
 // and one branch.
-template <Placement ThePlacement, bool WithPoints>
+template <Placement ThePlacement, bool WithPoints, bool Floored>
 BatchResult IntegrateBatch(const StepSetup& s, Point3& current, gfx::Point* out, Point3* points,
                            int count) noexcept {
     const StepConstants constants = ConstantsOf(s);
@@ -67,7 +67,7 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, gfx::Point* out,
     int k = 0;
     for (; k < count; ++k) {
         Point3 next;
-        if (X87Step<ThePlacement>(s, constants, x0, y0, z0, next, out[k])) {
+        if (X87Step<ThePlacement, Floored>(s, constants, x0, y0, z0, next, out[k])) {
             break;
         }
         if constexpr (WithPoints) {
@@ -86,22 +86,33 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, gfx::Point* out,
     return result;
 }
 
-template <bool WithPoints>
+template <bool WithPoints, bool Floored>
 BatchResult IntegrateBatchPlaced(const StepSetup& s, Point3& current, gfx::Point* out,
                                  Point3* points, int count) noexcept {
     switch (PlacementOf(s)) {
         case Placement::XY:
-            return IntegrateBatch<Placement::XY, WithPoints>(s, current, out, points, count);
+            return IntegrateBatch<Placement::XY, WithPoints, Floored>(s, current, out, points,
+                                                                      count);
         case Placement::ZY:
-            return IntegrateBatch<Placement::ZY, WithPoints>(s, current, out, points, count);
+            return IntegrateBatch<Placement::ZY, WithPoints, Floored>(s, current, out, points,
+                                                                      count);
         case Placement::XZ:
-            return IntegrateBatch<Placement::XZ, WithPoints>(s, current, out, points, count);
+            return IntegrateBatch<Placement::XZ, WithPoints, Floored>(s, current, out, points,
+                                                                      count);
         case Placement::Turned:
-            return IntegrateBatch<Placement::Turned, WithPoints>(s, current, out, points, count);
+            return IntegrateBatch<Placement::Turned, WithPoints, Floored>(s, current, out, points,
+                                                                          count);
         case Placement::None:
             break;
     }
-    return IntegrateBatch<Placement::None, WithPoints>(s, current, out, points, count);
+    return IntegrateBatch<Placement::None, WithPoints, Floored>(s, current, out, points, count);
+}
+
+template <bool WithPoints>
+BatchResult IntegrateBatchPlaced(const StepSetup& s, Point3& current, gfx::Point* out,
+                                 Point3* points, int count) noexcept {
+    return s.floorPixels ? IntegrateBatchPlaced<WithPoints, true>(s, current, out, points, count)
+                         : IntegrateBatchPlaced<WithPoints, false>(s, current, out, points, count);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct LaneState {
 // The steps of every lane in lockstep, each computed exactly as IntegrateBatch computes it,
 // until `count` steps are done or any lane's step fails; returns the steps every lane
 // completed. Positions go to out[step * Lanes + lane].
-template <int Lanes, Placement ThePlacement>
+template <int Lanes, Placement ThePlacement, bool Floored>
 int IntegrateLanes(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
                    int count) noexcept {
     const StepConstants constants = ConstantsOf(s);
@@ -37,8 +37,8 @@ int IntegrateLanes(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
         bool failed = false;
         for (int l = 0; l < Lanes; ++l) {
             Point3 point;
-            const bool laneFailed = X87Step<ThePlacement>(s, constants, lanes.x[l], lanes.y[l],
-                                                          lanes.z[l], point, out[k * Lanes + l]);
+            const bool laneFailed = X87Step<ThePlacement, Floored>(
+                s, constants, lanes.x[l], lanes.y[l], lanes.z[l], point, out[k * Lanes + l]);
             next.x[l] = point.x;
             next.y[l] = point.y;
             next.z[l] = point.z;
@@ -52,21 +52,28 @@ int IntegrateLanes(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
     return k;
 }
 
-template <int Lanes>
+template <int Lanes, bool Floored>
 int IntegrateLanesPlaced(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
                          int count) noexcept {
     switch (PlacementOf(s)) {
         case Placement::ZY:
-            return IntegrateLanes<Lanes, Placement::ZY>(s, lanes, out, count);
+            return IntegrateLanes<Lanes, Placement::ZY, Floored>(s, lanes, out, count);
         case Placement::XZ:
-            return IntegrateLanes<Lanes, Placement::XZ>(s, lanes, out, count);
+            return IntegrateLanes<Lanes, Placement::XZ, Floored>(s, lanes, out, count);
         case Placement::Turned:
-            return IntegrateLanes<Lanes, Placement::Turned>(s, lanes, out, count);
+            return IntegrateLanes<Lanes, Placement::Turned, Floored>(s, lanes, out, count);
         case Placement::XY:
         case Placement::None:  // placed as x-y, never drawn (RunBatches)
             break;
     }
-    return IntegrateLanes<Lanes, Placement::XY>(s, lanes, out, count);
+    return IntegrateLanes<Lanes, Placement::XY, Floored>(s, lanes, out, count);
+}
+
+template <int Lanes>
+int IntegrateLanesPlaced(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
+                         int count) noexcept {
+    return s.floorPixels ? IntegrateLanesPlaced<Lanes, true>(s, lanes, out, count)
+                         : IntegrateLanesPlaced<Lanes, false>(s, lanes, out, count);
 }
 
 // The lockstep part of a bundle of `lanes` trajectories: all of them from step `from` up to

@@ -82,7 +82,10 @@ wide_kernel::WideInputs InputsOf(const StepSetup& s, const WideLanes& lanes, int
 template <Placement ThePlacement>
 bool StepAgain(const wide_kernel::WideInputs& in, double x, double y, double z, Point3& next,
                gfx::Point& position) noexcept {
-    return step_arithmetic::X87Step<ThePlacement>(*in.setup, in.exact, x, y, z, next, position);
+    return in.floorPixels ? step_arithmetic::X87Step<ThePlacement, true>(*in.setup, in.exact, x, y,
+                                                                         z, next, position)
+                          : step_arithmetic::X87Step<ThePlacement, false>(*in.setup, in.exact, x, y,
+                                                                          z, next, position);
 }
 
 // The x87 step of one lane, placed as the kernel places it (on the x-y plane for "any other",
