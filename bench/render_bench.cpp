@@ -60,6 +60,26 @@ void Render1080p(benchmark::State& state, render::DrawType type, std::int32_t su
     state.SetItemsProcessed(std::int64_t{kSteps} * state.iterations());
 }
 
+// The same density render seen from a turned view, with one trajectory (the x87 loop) and with
+// eight (the lockstep): the explorer's case while the attractor is being turned.
+void DensityView(benchmark::State& state) {
+    render::RenderRequest request;
+    request.params = {10.0, 28.0, kFieldC, kSteps};
+    request.pixelScale = 20.0;
+    request.width = 1920;
+    request.height = 1080;
+    request.type = render::DrawType::Density;
+    request.view = render::ViewAngles{30.0, 20.0, 0.0};
+    request.trajectories = static_cast<std::int32_t>(state.range(0));
+    request.threads = 1;
+    request.density.keepCounts = false;
+    for (auto _ : state) {
+        const render::RenderResult result = render::Render(request);
+        benchmark::DoNotOptimize(result.image.Data());
+    }
+    state.SetItemsProcessed(std::int64_t{kSteps} * state.iterations());
+}
+
 void BM_ExactDots_1080p(benchmark::State& state) {
     Render1080p(state, render::DrawType::Dots, 1);
 }
@@ -167,6 +187,12 @@ BENCHMARK(BM_ExactLine6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactDots_1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Density_1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Density_1080p_S4)->Unit(benchmark::kMillisecond);
+BENCHMARK(DensityView)
+    ->Name("BM_Density_View")
+    ->Arg(1)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Bundle8)->Name("BM_Bundle8_Arithmetic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WideStep)
     ->Name("BM_WideStep_Unit")

@@ -46,11 +46,32 @@ inline std::int64_t TruncateOrIndefinite(Extended value) noexcept {
 #endif
 }
 
-// The floor of `product` from its truncation: one less where the truncation went up, as it does
-// for a negative product with a fraction. Unsigned, so that an indefinite truncation (whose step
-// has failed) wraps rather than overflows.
-inline std::int64_t FloorOfTruncated(std::int64_t truncated, Extended product) noexcept {
-    const bool wentUp = static_cast<Extended>(truncated) > product;
+// The truncation of `value` as TruncateOrIndefinite gives it, and whether it went up (as it
+// does for a negative value with a fraction), so that one less is the floor. The failure rules
+// stay the truncation's. One block of x87 code that consumes the value, so that the compiler
+// keeps no copy of it on the register stack around the comparison.
+inline std::int64_t TruncateNotingRise(Extended value, bool& wentUp) noexcept {
+#if defined(__x86_64__) && defined(__SSE3__)
+    std::int64_t result;
+    asm("fld %%st(0)\n\t"
+        "fisttpll %[result]\n\t"
+        "fildll %[result]\n\t"
+        "fcomip %%st(1), %%st\n\t"
+        "fstp %%st(0)"
+        : [result] "=m"(result), "=@cca"(wentUp)
+        : "t"(value)
+        : "st");
+    return result;
+#else
+    const std::int64_t result = TruncateOrIndefinite(value);
+    wentUp = static_cast<Extended>(result) > value;
+    return result;
+#endif
+}
+
+// One less where the truncation went up. Unsigned, so that an indefinite truncation (whose
+// step has failed) wraps rather than overflows.
+inline std::int64_t Lowered(std::int64_t truncated, bool wentUp) noexcept {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(truncated) -
                                      static_cast<std::uint64_t>(wentUp));
 }
@@ -117,6 +138,14 @@ struct StepConstants {
     double scale = 0;
 };
 
+// Called at the top of every iteration of a stepping loop: the doubles are then read from
+// memory where they are used, as operands of the x87 instructions themselves. Left to itself,
+// GCC holds them on the x87 register stack across the loop, which fills the stack's eight
+// places, so that every iteration spills the point and reloads all of it.
+inline void ReadFromMemoryEachStep(StepConstants& k) noexcept {
+    asm("" : "+m"(k.ts), "+m"(k.b), "+m"(k.c), "+m"(k.scale));
+}
+
 inline StepConstants ConstantsOf(const ParamBlock& params, double pixelScale) noexcept {
     return {TimeStep, Extended{TimeStep} * Extended{params.a}, params.b, params.c, pixelScale};
 }
@@ -144,36 +173,49 @@ inline Point3 StoredStep(const StepConstants& k, Extended x0, Extended y0, Exten
 // floorPixels is set; a template argument, so that the truncating loops pay nothing for it)
 // then takes one from those that went up.
 template <Placement ThePlacement, bool Floored = false>
-inline bool X87Step(const StepSetup& s, const StepConstants& k, Extended x0, Extended y0,
-                    Extended z0, Point3& next, gfx::Point& position) noexcept {
+[[gnu::always_inline]] inline bool X87Step(const StepSetup& s, const StepConstants& k, Extended x0,
+                                           Extended y0, Extended z0, Point3& next,
+                                           gfx::Point& position) noexcept {
     constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
     const Extended scale = k.scale;
     next = StoredStep(k, x0, y0, z0);
     const Extended qx = Extended{next.x} * scale;
     const Extended qy = Extended{next.y} * scale;
     const Extended qz = Extended{next.z} * scale;
-    std::int64_t px = TruncateOrIndefinite(qx);
-    std::int64_t py = TruncateOrIndefinite(qy);
-    std::int64_t pz = TruncateOrIndefinite(qz);
+    // Which coordinates the plane places, and so which are rounded down when Floored.
+    constexpr bool kFloorX =
+        Floored && (ThePlacement == Placement::XY || ThePlacement == Placement::XZ);
+    constexpr bool kFloorY =
+        Floored && (ThePlacement == Placement::XY || ThePlacement == Placement::ZY);
+    constexpr bool kFloorZ =
+        Floored && (ThePlacement == Placement::ZY || ThePlacement == Placement::XZ);
+    bool upX = false;
+    bool upY = false;
+    bool upZ = false;
+    std::int64_t px = kFloorX ? TruncateNotingRise(qx, upX) : TruncateOrIndefinite(qx);
+    std::int64_t py = kFloorY ? TruncateNotingRise(qy, upY) : TruncateOrIndefinite(qy);
+    std::int64_t pz = kFloorZ ? TruncateNotingRise(qz, upZ) : TruncateOrIndefinite(qz);
     bool failed = AnyOf(IsInfinite(next.x), IsInfinite(next.y), IsInfinite(next.z),
                         px == kIndefinite, py == kIndefinite, pz == kIndefinite);
     if constexpr (ThePlacement == Placement::Turned) {
         const std::array<double, 2> turned = TurnedPoint(next, *s.viewRows);
         const Extended qtx = Extended{turned[0]} * scale;
         const Extended qty = Extended{turned[1]} * scale;
-        std::int64_t tx = TruncateOrIndefinite(qtx);
-        std::int64_t ty = TruncateOrIndefinite(qty);
+        bool upTx = false;
+        bool upTy = false;
+        std::int64_t tx = Floored ? TruncateNotingRise(qtx, upTx) : TruncateOrIndefinite(qtx);
+        std::int64_t ty = Floored ? TruncateNotingRise(qty, upTy) : TruncateOrIndefinite(qty);
         failed = failed || AnyOf(tx == kIndefinite, ty == kIndefinite);
         if constexpr (Floored) {
-            tx = FloorOfTruncated(tx, qtx);
-            ty = FloorOfTruncated(ty, qty);
+            tx = Lowered(tx, upTx);
+            ty = Lowered(ty, upTy);
         }
         position = Project<Placement::XY>(s, tx, ty, 0);
     } else if constexpr (ThePlacement != Placement::None) {
         if constexpr (Floored) {
-            px = FloorOfTruncated(px, qx);
-            py = FloorOfTruncated(py, qy);
-            pz = FloorOfTruncated(pz, qz);
+            px = Lowered(px, upX);
+            py = Lowered(py, upY);
+            pz = Lowered(pz, upZ);
         }
         position = Project<ThePlacement>(s, px, py, pz);
     }

@@ -56,7 +56,7 @@ StepFailure RetraceFailingStep(const StepConstants& k, int completed, Point3& cu
 template <Placement ThePlacement, bool WithPoints, bool Floored>
 BatchResult IntegrateBatch(const StepSetup& s, Point3& current, gfx::Point* out, Point3* points,
                            int count) noexcept {
-    const StepConstants constants = ConstantsOf(s);
+    StepConstants constants = ConstantsOf(s);
     // The point is carried as extended values that hold doubles exactly: kept as doubles,
     // GCC pairs them in a vector register, and reloading them from that costs a stalled
     // store-to-load forwarding every step.
@@ -66,6 +66,7 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, gfx::Point* out,
     BatchResult result;
     int k = 0;
     for (; k < count; ++k) {
+        ReadFromMemoryEachStep(constants);
         Point3 next;
         if (X87Step<ThePlacement, Floored>(s, constants, x0, y0, z0, next, out[k])) {
             break;

@@ -30,9 +30,10 @@ struct LaneState {
 template <int Lanes, Placement ThePlacement, bool Floored>
 int IntegrateLanes(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
                    int count) noexcept {
-    const StepConstants constants = ConstantsOf(s);
+    StepConstants constants = ConstantsOf(s);
     int k = 0;
     for (; k < count; ++k) {
+        ReadFromMemoryEachStep(constants);
         LaneState<Lanes> next;
         bool failed = false;
         for (int l = 0; l < Lanes; ++l) {
