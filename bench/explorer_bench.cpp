@@ -74,6 +74,24 @@ void BM_Explorer_ChangeToFirstPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_Explorer_ChangeToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with a fit before each picture (the opening picture, a double-click, F): the framing's
+// pre-run comes first.
+void BM_Explorer_FitToFirstPicture(benchmark::State& state) {
+    cli::RenderSettings s = Settings("100000000");
+    Waiter waiter;
+    std::uint64_t generation = 0;
+    for (auto _ : state) {
+        explorer::Turn(s, explorer::kDegreesPerPixel, 0);
+        explorer::DrawingOrder order = OrderOf(s, ++generation);
+        order.fit = true;
+        waiter.Draw(order);
+        waiter.WaitFor(generation, false);
+    }
+    state.counters["pictures/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Explorer_FitToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 constexpr std::int64_t kRefineSteps = 100'000'000;
 
 // Refining to the Count in passes, a picture after each...

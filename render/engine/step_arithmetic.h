@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "gfx/canvas.h"
 #include "render/engine/params.h"
@@ -110,6 +111,36 @@ inline Placement PlacementOf(const StepSetup& s) noexcept {
             break;
     }
     return Placement::None;
+}
+
+// The placements the lockstep loops compile: "any other" plane steps as the x-y plane there,
+// since RunBatches draws none of its positions.
+inline Placement LockstepPlacementOf(const StepSetup& s) noexcept {
+    const Placement placement = PlacementOf(s);
+    return placement == Placement::None ? Placement::XY : placement;
+}
+
+// Calls run(placement, floored) with the two as compile-time constants (std::integral_constant),
+// so that each loop is compiled once for each kind of step it can meet, and chosen once per
+// batch rather than tested at every step.
+template <class Run>
+decltype(auto) WithStepKind(Placement placement, bool floored, Run&& run) {
+    const auto withFloor = [&](auto placed) -> decltype(auto) {
+        return floored ? run(placed, std::true_type{}) : run(placed, std::false_type{});
+    };
+    switch (placement) {
+        case Placement::ZY:
+            return withFloor(std::integral_constant<Placement, Placement::ZY>{});
+        case Placement::XZ:
+            return withFloor(std::integral_constant<Placement, Placement::XZ>{});
+        case Placement::Turned:
+            return withFloor(std::integral_constant<Placement, Placement::Turned>{});
+        case Placement::None:
+            return withFloor(std::integral_constant<Placement, Placement::None>{});
+        case Placement::XY:
+            break;
+    }
+    return withFloor(std::integral_constant<Placement, Placement::XY>{});
 }
 
 template <Placement ThePlacement>

@@ -87,33 +87,12 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, gfx::Point* out,
     return result;
 }
 
-template <bool WithPoints, bool Floored>
-BatchResult IntegrateBatchPlaced(const StepSetup& s, Point3& current, gfx::Point* out,
-                                 Point3* points, int count) noexcept {
-    switch (PlacementOf(s)) {
-        case Placement::XY:
-            return IntegrateBatch<Placement::XY, WithPoints, Floored>(s, current, out, points,
-                                                                      count);
-        case Placement::ZY:
-            return IntegrateBatch<Placement::ZY, WithPoints, Floored>(s, current, out, points,
-                                                                      count);
-        case Placement::XZ:
-            return IntegrateBatch<Placement::XZ, WithPoints, Floored>(s, current, out, points,
-                                                                      count);
-        case Placement::Turned:
-            return IntegrateBatch<Placement::Turned, WithPoints, Floored>(s, current, out, points,
-                                                                          count);
-        case Placement::None:
-            break;
-    }
-    return IntegrateBatch<Placement::None, WithPoints, Floored>(s, current, out, points, count);
-}
-
 template <bool WithPoints>
 BatchResult IntegrateBatchPlaced(const StepSetup& s, Point3& current, gfx::Point* out,
                                  Point3* points, int count) noexcept {
-    return s.floorPixels ? IntegrateBatchPlaced<WithPoints, true>(s, current, out, points, count)
-                         : IntegrateBatchPlaced<WithPoints, false>(s, current, out, points, count);
+    return WithStepKind(PlacementOf(s), s.floorPixels, [&](auto placement, auto floored) {
+        return IntegrateBatch<placement(), WithPoints, floored()>(s, current, out, points, count);
+    });
 }
 
 }  // namespace

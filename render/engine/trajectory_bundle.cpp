@@ -53,28 +53,12 @@ int IntegrateLanes(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
     return k;
 }
 
-template <int Lanes, bool Floored>
-int IntegrateLanesPlaced(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
-                         int count) noexcept {
-    switch (PlacementOf(s)) {
-        case Placement::ZY:
-            return IntegrateLanes<Lanes, Placement::ZY, Floored>(s, lanes, out, count);
-        case Placement::XZ:
-            return IntegrateLanes<Lanes, Placement::XZ, Floored>(s, lanes, out, count);
-        case Placement::Turned:
-            return IntegrateLanes<Lanes, Placement::Turned, Floored>(s, lanes, out, count);
-        case Placement::XY:
-        case Placement::None:  // placed as x-y, never drawn (RunBatches)
-            break;
-    }
-    return IntegrateLanes<Lanes, Placement::XY, Floored>(s, lanes, out, count);
-}
-
 template <int Lanes>
 int IntegrateLanesPlaced(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
                          int count) noexcept {
-    return s.floorPixels ? IntegrateLanesPlaced<Lanes, true>(s, lanes, out, count)
-                         : IntegrateLanesPlaced<Lanes, false>(s, lanes, out, count);
+    return WithStepKind(LockstepPlacementOf(s), s.floorPixels, [&](auto placement, auto floored) {
+        return IntegrateLanes<Lanes, placement(), floored()>(s, lanes, out, count);
+    });
 }
 
 // The lockstep part of a bundle of `lanes` trajectories: all of them from step `from` up to

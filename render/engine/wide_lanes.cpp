@@ -46,7 +46,7 @@ wide_kernel::WideInputs InputsOf(const StepSetup& s, const WideLanes& lanes, int
     const step_arithmetic::StepConstants k = step_arithmetic::ConstantsOf(s);
     in.setup = &s;
     in.exact = k;
-    in.placement = step_arithmetic::PlacementOf(s);
+    in.placement = step_arithmetic::LockstepPlacementOf(s);
     in.ts = k.ts;
     in.tsaHi = static_cast<double>(k.tsa);
     in.tsaLo = static_cast<double>(k.tsa - Extended{in.tsaHi});
@@ -79,31 +79,14 @@ wide_kernel::WideInputs InputsOf(const StepSetup& s, const WideLanes& lanes, int
     return in;
 }
 
-template <Placement ThePlacement>
+// The x87 step of one lane, placed as the kernel places it.
 bool StepAgain(const wide_kernel::WideInputs& in, double x, double y, double z, Point3& next,
                gfx::Point& position) noexcept {
-    return in.floorPixels ? step_arithmetic::X87Step<ThePlacement, true>(*in.setup, in.exact, x, y,
-                                                                         z, next, position)
-                          : step_arithmetic::X87Step<ThePlacement, false>(*in.setup, in.exact, x, y,
-                                                                          z, next, position);
-}
-
-// The x87 step of one lane, placed as the kernel places it (on the x-y plane for "any other",
-// whose positions are not drawn).
-bool StepAgain(const wide_kernel::WideInputs& in, double x, double y, double z, Point3& next,
-               gfx::Point& position) noexcept {
-    switch (in.placement) {
-        case Placement::ZY:
-            return StepAgain<Placement::ZY>(in, x, y, z, next, position);
-        case Placement::XZ:
-            return StepAgain<Placement::XZ>(in, x, y, z, next, position);
-        case Placement::Turned:
-            return StepAgain<Placement::Turned>(in, x, y, z, next, position);
-        case Placement::XY:
-        case Placement::None:
-            break;
-    }
-    return StepAgain<Placement::XY>(in, x, y, z, next, position);
+    return step_arithmetic::WithStepKind(
+        in.placement, in.floorPixels, [&](auto placement, auto floored) {
+            return step_arithmetic::X87Step<placement(), floored()>(*in.setup, in.exact, x, y, z,
+                                                                    next, position);
+        });
 }
 
 }  // namespace
