@@ -6,11 +6,12 @@ endif()
 
 # The entry names the program by its full installed path, known only at install time.
 install(CODE "
-    set(QUIVVEL_EXPLORER_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/quivvel-explorer.desktop.in\")
-    set(QUIVVEL_EXPLORER_STAGE \"${CMAKE_CURRENT_BINARY_DIR}/explorer-entry\")
+    set(QUIVVEL_ENTRY_PROGRAM quivvel-explorer)
+    set(QUIVVEL_ENTRY_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/quivvel-explorer.desktop.in\")
+    set(QUIVVEL_ENTRY_STAGE \"${CMAKE_CURRENT_BINARY_DIR}/explorer-entry\")
     set(QUIVVEL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
     set(QUIVVEL_APPLICATIONSDIR \"${QUIVVEL_INSTALL_APPLICATIONSDIR}\")
-    include(\"${CMAKE_CURRENT_SOURCE_DIR}/install_explorer_entry.cmake\")
+    include(\"${CMAKE_CURRENT_SOURCE_DIR}/install_desktop_entry.cmake\")
 ")
 
 # The icon is the explorer's own kind of picture: the wings face on, drawn by quivvel-render

@@ -1,10 +1,14 @@
-# Writes the desktop entry at install time rather than at configure time: only then is
+# Writes a desktop entry at install time rather than at configure time: only then is
 # CMAKE_INSTALL_PREFIX the prefix really installed to (`cmake --install --prefix`, a package).
-# The entry starts the program in the folder that holds gnushort.txt, because the program reads
-# its licence text from the working directory.
+# The entry names its program by the full installed path. Quivvel's entry also starts the
+# program in the folder that holds gnushort.txt, because the program reads its licence text from
+# the working directory.
 #
-# In: QUIVVEL_DESKTOP_TEMPLATE, QUIVVEL_DESKTOP_STAGE (a build folder for the result),
-#     QUIVVEL_BINDIR and QUIVVEL_SHAREDIR (install folders, relative to the prefix or absolute).
+# In: QUIVVEL_ENTRY_PROGRAM (the program's file name), QUIVVEL_ENTRY_TEMPLATE,
+#     QUIVVEL_ENTRY_STAGE (a build folder for the result), QUIVVEL_BINDIR,
+#     QUIVVEL_APPLICATIONSDIR and, for a Path= line, QUIVVEL_SHAREDIR (install folders, relative
+#     to the prefix or absolute).
+# The template's @QUIVVEL_DESKTOP_EXEC@ and @QUIVVEL_DESKTOP_PATH@ are filled in.
 
 function(quivvel_full_install_dir out dir)
     if(IS_ABSOLUTE "${dir}")
@@ -20,8 +24,12 @@ function(quivvel_desktop_string out text)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-quivvel_full_install_dir(program "${QUIVVEL_BINDIR}/quivvel")
-quivvel_full_install_dir(share_dir "${QUIVVEL_SHAREDIR}")
+quivvel_full_install_dir(program "${QUIVVEL_BINDIR}/${QUIVVEL_ENTRY_PROGRAM}")
+quivvel_full_install_dir(applications_dir "${QUIVVEL_APPLICATIONSDIR}")
+set(share_dir "")
+if(DEFINED QUIVVEL_SHAREDIR)
+    quivvel_full_install_dir(share_dir "${QUIVVEL_SHAREDIR}")
+endif()
 if(program MATCHES "[\n\r\t]" OR share_dir MATCHES "[\n\r\t]")
     message(FATAL_ERROR "A desktop entry cannot name a folder holding a line break or tab: "
                         "${CMAKE_INSTALL_PREFIX}")
@@ -38,6 +46,7 @@ string(REPLACE "%" "%%" exec "${exec}")
 quivvel_desktop_string(QUIVVEL_DESKTOP_EXEC "${exec}")
 quivvel_desktop_string(QUIVVEL_DESKTOP_PATH "${share_dir}")
 
-configure_file("${QUIVVEL_DESKTOP_TEMPLATE}" "${QUIVVEL_DESKTOP_STAGE}/quivvel.desktop" @ONLY)
-file(INSTALL "${QUIVVEL_DESKTOP_STAGE}/quivvel.desktop"
-     DESTINATION "${CMAKE_INSTALL_PREFIX}/${QUIVVEL_APPLICATIONSDIR}")
+configure_file("${QUIVVEL_ENTRY_TEMPLATE}"
+               "${QUIVVEL_ENTRY_STAGE}/${QUIVVEL_ENTRY_PROGRAM}.desktop" @ONLY)
+file(INSTALL "${QUIVVEL_ENTRY_STAGE}/${QUIVVEL_ENTRY_PROGRAM}.desktop"
+     DESTINATION "${applications_dir}")
