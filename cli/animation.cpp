@@ -10,6 +10,7 @@
 
 #include "cli/frame_files.h"
 #include "cli/frame_scheduler.h"
+#include "cli/memory_budget.h"
 #include "cli/outputs/piped_process.h"
 #include "cli/outputs/video.h"
 #include "cli/parsing/help_text.h"
@@ -181,7 +182,7 @@ class AnimationRun {
                                      : std::to_string(kept) + " complete frame" +
                                            (kept == 1 ? "" : "s") + " written")
                        << "\n";
-        return kExitInterrupted;
+        return InterruptedStatus(env_);
     }
 
     const CliOptions& options_;
@@ -243,7 +244,13 @@ int RunAnimation(const CliOptions& options, const CliEnvironment& env) {
     // What every frame shares is read before any frame is drawn: a field that does not convert
     // is a bad command line, as it is for one picture.
     try {
-        ReadSettings(AnimationFrames(options).SettingsOf(options.animation.range.first));
+        render::RenderRequest first =
+            ReadSettings(AnimationFrames(options).SettingsOf(options.animation.range.first));
+        first.density.keepCounts = !options.countsFile.empty();
+        if (const std::string problem = MemoryProblem(options, first); !problem.empty()) {
+            Complain(env) << problem << "\n";
+            return kExitUsage;
+        }
     } catch (const SettingError& error) {
         Complain(env) << error.what() << "\n";
         return kExitUsage;

@@ -1,5 +1,7 @@
 #include "cli/frame_files.h"
 
+#include <memory>
+
 #include "cli/frame_names.h"
 #include "cli/outputs/output.h"
 #include "render/pictures/file_output.h"
@@ -24,17 +26,24 @@ void WriteFrameFiles(const CliOptions& options, std::int32_t frame,
     const render::KeepGoing going = [&stop] { return !stop.load(std::memory_order_relaxed); };
     // Written as a single picture is, so a frame's file has the same bytes; the frames already
     // keep every core busy.
-    render::WriteFileSafely(
-        NumberedName(options.output, frame, frames), [&](render::ByteSink& sink) {
-            WritePictureBlocks(*OutputKindOf(options.output), result, options.settings.depth == 16,
-                               texts, UntilStopped(sink, stop), going, 1);
-        });
+    render::PendingFile picture(NumberedName(options.output, frame, frames));
+    std::unique_ptr<render::PendingFile> counts;
     if (!options.countsFile.empty()) {
-        render::WriteFileSafely(NumberedName(options.countsFile, frame, frames),
-                                [&](render::ByteSink& sink) {
-                                    render::WriteNpyCounts(result.counts, UntilStopped(sink, stop));
-                                });
+        counts =
+            std::make_unique<render::PendingFile>(NumberedName(options.countsFile, frame, frames));
     }
+    picture.Write([&](render::ByteSink& sink, const render::PatchAt&) {
+        WritePictureBlocks(*OutputKindOf(options.output), result, options.settings.depth == 16,
+                           texts, UntilStopped(sink, stop), going, 1);
+    });
+    if (!counts) {
+        render::CommitTogether({&picture});
+        return;
+    }
+    counts->Write([&](render::ByteSink& sink, const render::PatchAt&) {
+        render::WriteNpyCounts(result.counts, UntilStopped(sink, stop));
+    });
+    render::CommitTogether({&picture, counts.get()});
 }
 
 }  // namespace cli

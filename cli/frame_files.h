@@ -1,6 +1,6 @@
 // The files of one frame of an animation written as numbered pictures: NAME-00007.png (or
-// .bmp), and NAME-00007.npy for --counts. Each goes through WriteFileSafely, so a stop or a
-// failure never leaves half a file.
+// .bmp), and NAME-00007.npy for --counts. Both are made in temporaries and committed
+// together, so a stop or a failure never leaves half a frame.
 #pragma once
 
 #include <atomic>

@@ -1,13 +1,16 @@
 #include "cli/run.h"
 
 #include <chrono>
+#include <memory>
 #include <new>
 
 #include "cli/animation.h"
 #include "cli/fitting.h"
+#include "cli/memory_budget.h"
 #include "cli/outputs/output.h"
+#include "cli/outputs/output_names.h"
 #include "cli/outputs/picture_file.h"
-#include "cli/outputs/streamed_files.h"
+#include "cli/outputs/picture_outputs.h"
 #include "cli/parsing/help_text.h"
 #include "cli/progress.h"
 #include "cli/settings/field_reading.h"
@@ -25,7 +28,7 @@ std::ostream& Complain(const CliEnvironment& env) {
 
 int ReportInterruption(const CliEnvironment& env) {
     Complain(env) << "interrupted; nothing written\n";
-    return kExitInterrupted;
+    return InterruptedStatus(env);
 }
 
 int PrintText(const CliEnvironment& env, const std::string& text) {
@@ -60,56 +63,63 @@ std::string FailureText(const render::RenderFailure& failure) {
                : "trajectory " + std::to_string(failure.trajectory) + ": " + text;
 }
 
-// The picture, and a density render's counts when asked for.
-int Write(const CliOptions& options, const render::RenderResult& result, const std::string& stopped,
-          const CliEnvironment& env) {
+// A failure of a file other than the picture says which file it was.
+std::string WriteFailureText(const CliOptions& options, const PictureOutputs& outputs,
+                             const rtl::Exception& error) {
+    const std::string failed = outputs.FailedName();
+    const std::string message = error.Message();
+    if (failed.empty() || failed == options.output || message.find(failed) != std::string::npos) {
+        return message;
+    }
+    return failed + ": " + message;
+}
+
+// Writes the picture and the files that go with it into their temporaries, then commits
+// them together. A signal during the commit waits for it: the files are then complete.
+int Write(const CliOptions& options, PictureOutputs& outputs, const render::RenderResult& result,
+          const std::string& stopped, const CliEnvironment& env) {
     if (Interrupted(env)) {
         return ReportInterruption(env);
     }
+    bool committing = false;
     try {
-        const std::vector<render::PngText> texts =
-            RecordSettings(options.settings, options.settings.version, stopped);
-        WriteImage(options.output, *OutputKindOf(options.output), result,
-                   options.settings.depth == 16, texts, env.standardOutput, env.interrupted);
-        if (!options.countsFile.empty()) {
-            WriteCounts(options.countsFile, result.counts, env.interrupted);
-        }
-    } catch (const rtl::Exception& error) {
+        outputs.Write(result, RecordSettings(options.settings, options.settings.version, stopped),
+                      env.interrupted);
         if (Interrupted(env)) {
             return ReportInterruption(env);
         }
-        Complain(env) << error.Message() << "\n";
+        committing = true;
+        outputs.Commit();
+    } catch (const rtl::Exception& error) {
+        if (Interrupted(env) && !committing) {
+            return ReportInterruption(env);
+        }
+        Complain(env) << WriteFailureText(options, outputs, error) << "\n";
         return kExitFailure;
     }
     return kExitSuccess;
 }
 
-// Ends a run whose exit status is already reported; every file it was writing is dropped.
-struct Abandoned {
-    int status;
-};
-
-// Renders with the streamed files open and fed, then writes the raster picture. Throws
-// Abandoned when nothing is to be kept.
-int RenderAndWrite(const CliOptions& options, const render::RenderRequest& request,
-                   const CliEnvironment& env) {
+// Renders with the streamed files fed, then writes every file. A run that keeps nothing
+// returns before the commit, and the temporaries go with `outputs`.
+int RenderAndWrite(const CliOptions& options, render::RenderRequest request,
+                   PictureOutputs& outputs, const CliEnvironment& env) {
+    request.observer = outputs.Observer();
     const render::RenderResult result = Draw(request, env);
     if (result.status == render::RenderResult::Status::Interrupted || Interrupted(env)) {
-        throw Abandoned{ReportInterruption(env)};
+        return ReportInterruption(env);
     }
     std::string stopped;
     if (result.failure) {
         stopped = FailureText(*result.failure);
         Complain(env) << stopped << "\n";
         if (!options.keepPartial) {
-            throw Abandoned{kExitFailure};
+            return kExitFailure;
         }
     }
-    if (!IsStreamed(*OutputKindOf(options.output))) {
-        const int written = Write(options, result, stopped, env);
-        if (written != kExitSuccess) {
-            throw Abandoned{written};
-        }
+    const int written = Write(options, outputs, result, stopped, env);
+    if (written != kExitSuccess) {
+        return written;
     }
     return stopped.empty() ? kExitSuccess : kExitFailure;
 }
@@ -128,22 +138,28 @@ int Render(const CliOptions& options, const CliEnvironment& env) {
         Complain(env) << overflow.Message() << "\n";
         return kExitFailure;
     }
-    int status = kExitSuccess;
+    if (const std::string problem = MemoryProblem(options, request); !problem.empty()) {
+        Complain(env) << problem << "\n";
+        return kExitUsage;
+    }
+    std::unique_ptr<PictureOutputs> outputs;
     try {
-        const auto files = StreamedFilesOf(
-            options, request, RecordSettings(options.settings, options.settings.version, ""));
-        request.observer = FeedingObserver(files);
-        WithStreamedFiles(files, [&] { status = RenderAndWrite(options, request, env); });
-    } catch (const Abandoned& abandoned) {
-        return abandoned.status;
+        outputs = std::make_unique<PictureOutputs>(
+            options, request, RecordSettings(options.settings, options.settings.version, ""), env.standardOutput);
     } catch (const rtl::Exception& error) {
-        if (Interrupted(env)) {
-            return ReportInterruption(env);
-        }
         Complain(env) << error.Message() << "\n";
         return kExitFailure;
     }
-    return status;
+    try {
+        return RenderAndWrite(options, request, *outputs, env);
+    } catch (const rtl::Exception& error) {
+        // A streamed file's temporary that could not take the steps.
+        if (Interrupted(env)) {
+            return ReportInterruption(env);
+        }
+        Complain(env) << WriteFailureText(options, *outputs, error) << "\n";
+        return kExitFailure;
+    }
 }
 
 // --fit: the settings framed before anything is drawn; the exit status when it cannot be.
@@ -171,6 +187,11 @@ bool Interrupted(const CliEnvironment& env) {
     return env.interrupted != nullptr && *env.interrupted != 0;
 }
 
+int InterruptedStatus(const CliEnvironment& env) {
+    const int status = env.interrupted != nullptr ? *env.interrupted : 0;
+    return status == kExitTerminated || status == kExitHangUp ? status : kExitInterrupted;
+}
+
 std::string FailureText(const render::RenderFailure& failure) {
     const std::string text = "step " + std::to_string(failure.step) + ": " + failure.message;
     return failure.trajectory == 0
@@ -195,6 +216,10 @@ int RunCli(const std::vector<std::string>& args, const CliEnvironment& env) {
     }
     if (options.action == Action::Version) {
         return PrintText(env, VersionText());
+    }
+    if (const std::string problem = SameFileProblem(options); !problem.empty()) {
+        Complain(env) << problem << "\n";
+        return kExitUsage;
     }
     if (options.fitMargin) {
         if (const std::optional<int> failed = Fit(options, env)) {

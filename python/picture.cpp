@@ -80,7 +80,9 @@ void SavePicture(const Picture& picture, const std::string& path) {
     const std::vector<render::PngText> texts = picture.Texts();
     try {
         py::gil_scoped_release nogil;
-        cli::WriteImage(path, *kind, picture.result, picture.Deep(), texts, {}, nullptr);
+        render::PendingFile file(path);
+        cli::WriteImage(file, *kind, picture.result, picture.Deep(), texts, nullptr);
+        render::CommitTogether({&file});
     } catch (const rtl::Exception& error) {
         PyErr_SetString(PyExc_OSError, error.Message().c_str());
         throw py::error_already_set();

@@ -74,24 +74,18 @@ void WritePictureBlocks(OutputKind kind, const render::RenderResult& result, boo
     }
 }
 
-void WriteImage(const std::string& name, OutputKind kind, const render::RenderResult& result,
+void WriteImage(render::PendingFile& file, OutputKind kind, const render::RenderResult& result,
                 bool deep, const std::vector<render::PngText>& texts,
-                const render::ByteSink& standardOutput,
                 const volatile std::sig_atomic_t* interrupted) {
-    const auto write = [&](const render::ByteSink& sink) {
+    file.Write([&](render::ByteSink& sink, const render::PatchAt&) {
         WritePictureBlocks(kind, result, deep, texts, Interruptible(sink, interrupted),
                            UntilInterrupted(interrupted));
-    };
-    if (kind == OutputKind::StandardOutput) {
-        write(standardOutput);
-        return;
-    }
-    render::WriteFileSafely(name, [&](render::ByteSink& sink) { write(sink); });
+    });
 }
 
-void WriteCounts(const std::string& name, const render::DensityCounts& counts,
+void WriteCounts(render::PendingFile& file, const render::DensityCounts& counts,
                  const volatile std::sig_atomic_t* interrupted) {
-    render::WriteFileSafely(name, [&](render::ByteSink& sink) {
+    file.Write([&](render::ByteSink& sink, const render::PatchAt&) {
         render::WriteNpyCounts(counts, Interruptible(sink, interrupted));
     });
 }

@@ -16,6 +16,7 @@
 #include "render/look/density_counts.h"
 #include "render/pictures/byte_sink.h"
 #include "render/pictures/png_writer.h"
+#include "render/pictures/file_output.h"
 
 namespace cli {
 
@@ -44,16 +45,14 @@ void WritePictureBlocks(OutputKind kind, const render::RenderResult& result, boo
                         const render::KeepGoing& keepGoing,
                         unsigned pngThreads = std::thread::hardware_concurrency());
 
-// Writes the picture; a file through WriteFileSafely, so a failure leaves any earlier file of
-// that name as it was. Once `*interrupted` is set no further block is written and the write
-// fails. Failures are EFCreateError, EWriteError or EPngError.
-void WriteImage(const std::string& name, OutputKind kind, const render::RenderResult& result,
+// Writes the picture into its pending file. Once `*interrupted` is set no further block is
+// written and the write fails. Failures are EWriteError or EPngError.
+void WriteImage(render::PendingFile& file, OutputKind kind, const render::RenderResult& result,
                 bool deep, const std::vector<render::PngText>& texts,
-                const render::ByteSink& standardOutput,
                 const volatile std::sig_atomic_t* interrupted);
 
-// Writes the counts as a .npy file through WriteFileSafely.
-void WriteCounts(const std::string& name, const render::DensityCounts& counts,
+// Writes the counts as a .npy file into its pending file.
+void WriteCounts(render::PendingFile& file, const render::DensityCounts& counts,
                  const volatile std::sig_atomic_t* interrupted);
 
 }  // namespace cli

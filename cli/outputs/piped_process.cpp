@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "rtl/file_descriptor.h"
+
 extern char** environ;
 
 namespace cli {
@@ -106,7 +108,8 @@ std::string EndText(int waitStatus) {
     return "exit status " + std::to_string(WEXITSTATUS(waitStatus));
 }
 
-PipedProcess::PipedProcess(const std::string& path, const std::vector<std::string>& args) {
+PipedProcess::PipedProcess(const std::string& path, const std::vector<std::string>& args,
+                           int passed) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         throw ProcessError("cannot make a pipe for " + path + ": " + std::strerror(errno));
@@ -116,6 +119,13 @@ PipedProcess::PipedProcess(const std::string& path, const std::vector<std::strin
     SpawnSetup setup;
     posix_spawn_file_actions_adddup2(&setup.actions, ends[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // dup2 onto itself would keep close-on-exec: a copy elsewhere first.
+    rtl::FileDescriptor moved(passed == kPassedDescriptor ? fcntl(passed, F_DUPFD_CLOEXEC, 10)
+                                                          : -1);
+    if (passed >= 0) {
+        posix_spawn_file_actions_adddup2(&setup.actions, moved.IsOpen() ? moved.Get() : passed,
+                                         kPassedDescriptor);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigset_t defaults;
@@ -205,7 +215,10 @@ std::optional<int> PipedProcess::Finish(const KeepWaiting& keepWaiting) {
 void PipedProcess::Kill() noexcept {
     CloseInput();
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
+        // Its own group: whatever it started goes with it.
+        if (::kill(-pid_, SIGKILL) != 0) {
+            ::kill(pid_, SIGKILL);
+        }
         int status = 0;
         while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }

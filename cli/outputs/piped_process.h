@@ -26,6 +26,9 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view s
 // "exit status 3" or "signal 9", from a waitpid status.
 std::string EndText(int waitStatus);
 
+// Where the program finds the descriptor passed to it.
+inline constexpr int kPassedDescriptor = 3;
+
 class ProcessError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -35,8 +38,9 @@ class PipedProcess {
   public:
     // Starts the program at `path` with `args` (args[0] is the name it is given) in a process
     // group of its own, so that Ctrl+C reaches only quivvel-render, which then decides its end.
-    // Its standard output goes to /dev/null, its standard error is ours. Throws ProcessError.
-    PipedProcess(const std::string& path, const std::vector<std::string>& args);
+    // Its standard output goes to /dev/null, its standard error is ours; `passed`, when not
+    // -1, is its descriptor 3 (kPassedDescriptor). Throws ProcessError.
+    PipedProcess(const std::string& path, const std::vector<std::string>& args, int passed = -1);
     PipedProcess(const PipedProcess&) = delete;
     PipedProcess& operator=(const PipedProcess&) = delete;
     // A process still running is killed and waited for.
@@ -52,7 +56,7 @@ class PipedProcess {
     // `keepWaiting` said no first, in which case the program has been killed.
     std::optional<int> Finish(const KeepWaiting& keepWaiting);
 
-    // Closes the input, kills the program and waits for it.
+    // Closes the input, kills the program's process group and waits for the program.
     void Kill() noexcept;
 
   private:

@@ -1,7 +1,6 @@
 #include "cli/outputs/streamed_files.h"
 
 #include <optional>
-#include <span>
 
 #include "cli/outputs/output.h"
 #include "cli/settings/value_text.h"
@@ -105,21 +104,6 @@ class SvgFile final : public StreamedFile {
     std::optional<render::SvgWriter> writer_;
 };
 
-void OpenFrom(std::span<const std::unique_ptr<StreamedFile>> files,
-              const std::function<void()>& body) {
-    if (files.empty()) {
-        body();
-        return;
-    }
-    StreamedFile& file = *files.front();
-    render::WriteFileSafelyPatched(file.Name(),
-                                   [&](render::ByteSink& sink, const render::PatchAt& patch) {
-                                       file.Open(sink, patch);
-                                       OpenFrom(files.subspan(1), body);
-                                       file.Finish();
-                                   });
-}
-
 }  // namespace
 
 std::vector<std::unique_ptr<StreamedFile>> StreamedFilesOf(
@@ -149,9 +133,14 @@ std::vector<std::unique_ptr<StreamedFile>> StreamedFilesOf(
     return files;
 }
 
-void WithStreamedFiles(const std::vector<std::unique_ptr<StreamedFile>>& files,
-                       const std::function<void()>& body) {
-    OpenFrom(files, body);
+void StreamedFile::Begin() {
+    pending_ = std::make_unique<render::PendingFile>(name_);
+    Open(pending_->Sink(), pending_->Patch());
+}
+
+void StreamedFile::End() {
+    Finish();
+    pending_->Seal();
 }
 
 render::StepObserver FeedingObserver(const std::vector<std::unique_ptr<StreamedFile>>& files) {

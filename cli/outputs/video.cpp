@@ -2,21 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <utility>
 
 #include "cli/settings/look_text.h"
+#include "rtl/exceptions.h"
 
 namespace cli {
 
 namespace {
-
-constexpr int kTemporaryNameAttempts = 100;
 
 struct VideoKind {
     std::string_view extension;
@@ -35,44 +31,6 @@ const VideoKind& KindOf(VideoFormat format) {
         }
     }
     return kVideoKinds[0];
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A hidden name beside the target that no other file has; O_EXCL makes it ours.
-std::string CreateTemporaryBeside(const std::string& target, std::string_view extension) {
-    static std::atomic<std::uint64_t> counter{0};
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const std::string folder = FolderOf(target);
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::uint64_t value = static_cast<std::uint64_t>(now.tv_nsec) ^
-                              (static_cast<std::uint64_t>(getpid()) << 32) ^
-                              (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
-        std::string name = (folder == "/" ? "" : folder) + "/.quivvel-";
-        for (int i = 0; i < 6; ++i) {
-            name += kLetters[value % 62];
-            value /= 62;
-        }
-        name += extension;
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return name;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    throw VideoError("Cannot create file " + target);
 }
 
 }  // namespace
@@ -135,20 +93,26 @@ std::vector<std::uint8_t> Rgb24Of(const gfx::Bitmap& image) {
 
 VideoWriter::VideoWriter(const std::string& ffmpeg, const std::string& target, VideoFormat format,
                          ImageSize size, double framesPerSecond)
-    : target_(target), temporary_(CreateTemporaryBeside(target, KindOf(format).extension)) {
+    : target_(target) {
+    try {
+        file_ = std::make_unique<render::PendingFile>(target);
+    } catch (const rtl::Exception& error) {
+        throw VideoError(error.Message());
+    }
+    // ffmpeg opens the temporary again through the descriptor it is given, so the video has
+    // no name until it is committed.
+    const std::string temporary = "/dev/fd/" + std::to_string(kPassedDescriptor);
     try {
         ffmpeg_ = std::make_unique<PipedProcess>(
-            ffmpeg, FfmpegArguments(format, size, framesPerSecond, temporary_));
+            ffmpeg, FfmpegArguments(format, size, framesPerSecond, temporary), file_->Descriptor());
     } catch (const ProcessError& error) {
-        std::remove(temporary_.c_str());
         throw VideoError(error.what());
     }
 }
 
 VideoWriter::~VideoWriter() {
-    if (!finished_) {
-        ffmpeg_->Kill();
-        std::remove(temporary_.c_str());
+    if (!finished_ && ffmpeg_) {
+        ffmpeg_->Kill();  // before the temporary goes
     }
 }
 
@@ -176,8 +140,11 @@ bool VideoWriter::Finish(const KeepWaiting& keepWaiting) {
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         ThrowEnded(*status);
     }
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        throw VideoError("Cannot create file " + target_);
+    try {
+        file_->Seal();
+        render::CommitTogether({file_.get()});
+    } catch (const rtl::Exception& error) {
+        throw VideoError(error.Message());
     }
     finished_ = true;
     return true;

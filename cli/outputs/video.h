@@ -1,5 +1,5 @@
 // An animation as one video file, encoded by ffmpeg from the frames piped to it in order as raw
-// RGB. ffmpeg writes into a temporary file beside the target, which is moved into place only
+// RGB. ffmpeg writes into the video's temporary (render::PendingFile), which is committed only
 // once ffmpeg has finished without error: a failed or interrupted video leaves the folder as it
 // was.
 #pragma once
@@ -15,6 +15,7 @@
 #include "cli/outputs/piped_process.h"
 #include "cli/settings/value_text.h"
 #include "gfx/bitmap.h"
+#include "render/pictures/file_output.h"
 
 namespace cli {
 
@@ -44,7 +45,7 @@ class VideoError : public std::runtime_error {
 
 class VideoWriter {
   public:
-    // Starts `ffmpeg` (a path) into a new temporary file beside `target`. Throws VideoError
+    // Starts `ffmpeg` (a path) into the temporary of `target`. Throws VideoError
     // when the temporary file cannot be created ("Cannot create file <target>") or ffmpeg
     // cannot be started.
     VideoWriter(const std::string& ffmpeg, const std::string& target, VideoFormat format,
@@ -67,7 +68,7 @@ class VideoWriter {
     [[noreturn]] void ThrowEnded(int waitStatus);
 
     std::string target_;
-    std::string temporary_;
+    std::unique_ptr<render::PendingFile> file_;
     std::unique_ptr<PipedProcess> ffmpeg_;
     bool finished_ = false;
 };

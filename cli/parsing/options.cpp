@@ -9,11 +9,13 @@
 #include "cli/outputs/output.h"
 #include "cli/parsing/animation_options.h"
 #include "cli/parsing/option_matching.h"
+#include "cli/settings/field_reading.h"
 #include "cli/settings/look_text.h"
 #include "cli/settings/option_table.h"
 #include "cli/settings/recorded_settings.h"
 #include "render/engine/render.h"
 #include "render/engine/trajectory_bundle.h"
+#include "render/pictures/memory_use.h"
 #include "rtl/exceptions.h"
 
 namespace cli {
@@ -49,7 +51,8 @@ std::optional<Argument> SplitArgument(const std::string& arg) {
     throw UsageError(message, true);
 }
 
-void ReadPicture(const std::string& name, const PictureReader& readPicture, CliOptions& options) {
+// Returns true when the picture recorded its decimal separator.
+bool ReadPicture(const std::string& name, const PictureReader& readPicture, CliOptions& options) {
     std::vector<render::PngText> texts;
     try {
         texts = readPicture(name);
@@ -57,17 +60,46 @@ void ReadPicture(const std::string& name, const PictureReader& readPicture, CliO
         throw UsageError("--from: " + error.Message(), false);
     }
     ApplyRecordedSettings(texts, name, options.settings);
+    return std::any_of(texts.begin(), texts.end(), [](const render::PngText& text) {
+        return text.key == std::string(kKeyPrefix) + "decimal-separator";
+    });
+}
+
+// A field that the separator a picture recorded cannot read, but the other one can, fails
+// because of --from, not because of the field's option.
+void CheckRecordedSeparator(const CliOptions& options, const std::string& picture) {
+    try {
+        ReadSettings(options.settings);
+    } catch (const SettingError& error) {
+        RenderSettings other = options.settings;
+        other.decimalSeparator = other.decimalSeparator == '.' ? ',' : '.';
+        try {
+            ReadSettings(other);
+        } catch (const SettingError&) {
+            return;  // no separator reads it: the field's own fault, reported when it is read
+        } catch (const rtl::EMathError&) {
+        }
+        throw UsageError("--from " + picture + ": the recorded decimal separator '" +
+                             std::string(1, options.settings.decimalSeparator) +
+                             "' does not read " + error.what(),
+                         false);
+    } catch (const rtl::EMathError&) {
+        // A pixel scale that overflows fails the render, as it does without --from.
+    }
 }
 
 void ApplyValue(const MatchedOption& option, const std::string& value,
-                const PictureReader& readPicture, CliOptions& options) {
+                const PictureReader& readPicture, CliOptions& options, std::string& separatorFrom) {
     const OptionSpec& spec = *option.spec;
     if (spec.set != nullptr) {
         spec.set(options.settings, value);
     } else if (spec.apply != nullptr) {
         spec.apply(options, option.spelled, value);
     } else {
-        ReadPicture(value, readPicture, options);  // --from, the one option that reads a file
+        // --from, the one option that reads a file
+        if (ReadPicture(value, readPicture, options)) {
+            separatorFrom = value;
+        }
     }
 }
 
@@ -127,14 +159,14 @@ void CheckDensity(const CliOptions& options) {
     // Each thread of a render of several trajectories counts into counters of its own.
     const std::int32_t counterSets =
         render::ShareTrajectories(s.trajectories, ThreadsOf(options)).threads;
-    const std::uint64_t bytes =
-        render::DensityCounterBytes(s.size.width, s.size.height) * std::uint64_t(counterSets);
+    const std::uint64_t bytes = render::SaturatingProduct(
+        render::DensityCounterBytes(s.size.width, s.size.height), std::uint64_t(counterSets));
     if (bytes > options.maxMemory) {
         const std::string threads =
             counterSets > 1 ? " on " + std::to_string(counterSets) + " threads" : "";
+        const auto [need, limit] = DistinctByteCounts(bytes, options.maxMemory);
         throw MemoryLimitError("--max-memory: the counters of a " + SizeText(s.size) + " image" +
-                               threads + " need " + ByteCountText(bytes) +
-                               ", more than the limit of " + ByteCountText(options.maxMemory) +
+                               threads + " need " + need + ", more than the limit of " + limit +
                                "; choose a smaller --size" + (counterSets > 1 ? " or -j" : "") +
                                " or raise --max-memory");
     }
@@ -191,6 +223,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
                         const PictureReader& readPicture) {
     CliOptions options;
     options.settings = initial;
+    std::string separatorFrom;  // the picture whose recorded separator is in force
     bool planeGiven = false;
     bool viewGiven = false;
     std::set<std::string_view> given;
@@ -203,7 +236,8 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
         given.insert(option.spec->name);
         if (option.spec->optionalValue) {
             try {
-                ApplyValue(option, a->inlineValue.value_or(""), readPicture, options);
+                ApplyValue(option, a->inlineValue.value_or(""), readPicture, options,
+                           separatorFrom);
             } catch (const SettingError& error) {
                 throw UsageError(error.what(), false);
             }
@@ -223,7 +257,8 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
             Usage("option '" + option.spelled + "' needs a value");
         }
         try {
-            ApplyValue(option, a->inlineValue ? *a->inlineValue : args[++i], readPicture, options);
+            ApplyValue(option, a->inlineValue ? *a->inlineValue : args[++i], readPicture, options,
+                       separatorFrom);
         } catch (const SettingError& error) {
             throw UsageError(error.what(), false);
         }
@@ -243,6 +278,9 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
         CheckOutput(options);
     }
     CheckDensity(options);
+    if (!separatorFrom.empty()) {
+        CheckRecordedSeparator(options, separatorFrom);
+    }
     return options;
 }
 

@@ -139,7 +139,7 @@ std::optional<std::uint64_t> ParseByteCountText(std::string_view text) {
 std::string ByteCountText(std::uint64_t bytes) {
     constexpr std::array<std::string_view, 4> kUnits{"KiB", "MiB", "GiB", "TiB"};
     if (bytes < 1024) {
-        return std::to_string(bytes) + " bytes";
+        return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
     }
     double value = static_cast<double>(bytes);
     std::size_t unit = 0;
@@ -151,6 +151,16 @@ std::string ByteCountText(std::uint64_t bytes) {
                                             std::chars_format::fixed, 1);
     return std::string(buffer.data(), error == std::errc{} ? end : buffer.data()) + " " +
            std::string(kUnits[unit]);
+}
+
+std::pair<std::string, std::string> DistinctByteCounts(std::uint64_t first, std::uint64_t second) {
+    std::string firstText = ByteCountText(first);
+    std::string secondText = ByteCountText(second);
+    if (first != second && firstText == secondText) {
+        firstText = std::to_string(first) + " bytes";
+        secondText = std::to_string(second) + " bytes";
+    }
+    return {firstText, secondText};
 }
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "render/engine/view.h"
 #include "render/look/tone_map.h"
@@ -36,5 +37,8 @@ std::optional<std::int32_t> ParseWholeText(std::string_view text, std::int32_t l
 std::optional<std::uint64_t> ParseByteCountText(std::string_view text);
 // Bytes as the largest suffix that shows them to one decimal place ("4.0 GiB", "300 bytes").
 std::string ByteCountText(std::uint64_t bytes);
+// Two byte counts as texts that differ when the counts do: "4.0 MiB" and "3.9 MiB", or exact
+// bytes ("4194304 bytes") where one decimal would show them alike.
+std::pair<std::string, std::string> DistinctByteCounts(std::uint64_t first, std::uint64_t second);
 
 }  // namespace cli

@@ -15,6 +15,8 @@ namespace cli {
 namespace {
 
 constexpr std::int32_t kMostWhole = std::numeric_limits<std::int32_t>::max();
+constexpr double kFewestFramesPerSecond = 0.001;
+constexpr double kMostFramesPerSecond = 1000;
 
 [[noreturn]] void Reject(std::string_view option, const std::string& value,
                          std::string_view expected) {
@@ -227,6 +229,11 @@ void ApplyFps(CliOptions& o, std::string_view, const std::string& value) {
     if (!fps || *fps <= 0) {
         Reject("--fps", value,
                "a number of frames per second above 0 (with '.' as the decimal point)");
+    }
+    // Beyond these a frame rate is no rate ffmpeg can store, and it would fail with its own
+    // message after the frames were made.
+    if (*fps < kFewestFramesPerSecond || *fps > kMostFramesPerSecond) {
+        Reject("--fps", value, "a number of frames per second from 0.001 to 1000");
     }
     o.animation.framesPerSecond = *fps;
 }

@@ -18,6 +18,11 @@ bool FileDescriptor::Close() noexcept {
     return fd >= 0 && ::close(fd) == 0;
 }
 
+void FileDescriptor::Reset(int fd) noexcept {
+    Close();
+    fd_ = fd;
+}
+
 bool WriteAll(int fd, const void* data, std::size_t size) noexcept {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {

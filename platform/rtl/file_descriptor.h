@@ -20,6 +20,8 @@ class FileDescriptor {
     int Get() const noexcept { return fd_; }
     bool IsOpen() const noexcept { return fd_ >= 0; }
     bool Close() noexcept;
+    // Takes `fd`, closing the one held before.
+    void Reset(int fd) noexcept;
 
   private:
     int fd_;

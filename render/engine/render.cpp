@@ -98,7 +98,8 @@ void SumShare(DensityCounts& into, const std::vector<DensityCounts>& others, std
 // The calling thread watches the progress.
 void CountTrajectories(const RenderRequest& request, const StepSetup& setup, std::int32_t fineness,
                        RenderResult& result) {
-    const std::int32_t trajectories = request.trajectories;
+    const std::int32_t trajectories =
+        TrajectoriesWithSteps(request.params.Count, request.trajectories);
     const BundleShares shares = ShareTrajectories(trajectories, request.threads);
     const std::int32_t bundles = shares.bundles;
     const std::int32_t threads = shares.threads;

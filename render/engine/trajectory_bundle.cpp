@@ -228,12 +228,19 @@ std::int32_t TrajectorySteps(std::int32_t count, std::int32_t trajectories,
     return count / trajectories + (k - 1 < count % trajectories ? 1 : 0);
 }
 
+std::int32_t TrajectoriesWithSteps(std::int32_t count, std::int32_t trajectories) noexcept {
+    return std::clamp(trajectories, 1, std::max(count, 1));
+}
+
 BundleShares ShareTrajectories(std::int32_t trajectories, std::int32_t threads) noexcept {
     trajectories = std::max(trajectories, 1);
     threads = std::max(threads, 1);
     BundleShares shares;
-    shares.lanes = std::clamp((trajectories + threads - 1) / threads, 1, kBundleLanes);
-    shares.bundles = (trajectories + shares.lanes - 1) / shares.lanes;
+    // In 64 bits: the largest count of trajectories plus a share must not wrap.
+    const std::int64_t many = trajectories;
+    shares.lanes = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>((many + threads - 1) / threads, 1, kBundleLanes));
+    shares.bundles = static_cast<std::int32_t>((many + shares.lanes - 1) / shares.lanes);
     shares.threads = std::min(threads, shares.bundles);
     return shares;
 }

@@ -26,6 +26,10 @@ Point3 TrajectoryStart(std::int32_t k) noexcept;
 std::int32_t TrajectorySteps(std::int32_t count, std::int32_t trajectories,
                              std::int32_t k) noexcept;
 
+// The trajectories that get steps: past `count` of them the others would have none, and each
+// of the first `count` has one step either way.
+std::int32_t TrajectoriesWithSteps(std::int32_t count, std::int32_t trajectories) noexcept;
+
 // The most trajectories stepped together.
 inline constexpr std::int32_t kBundleLanes = 8;
 

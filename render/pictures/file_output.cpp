@@ -1,16 +1,12 @@
 #include "render/pictures/file_output.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdint>
-#include <memory>
+#include <initializer_list>
 #include <utility>
-#include <vector>
 
 #include "rtl/exceptions.h"
 #include "rtl/file_descriptor.h"
@@ -21,7 +17,8 @@ namespace {
 
 // The kernel gives up on longer symbolic-link chains too.
 constexpr int kMaxLinkHops = 40;
-constexpr int kTempNameAttempts = 100;
+// Temporaries are copied to streams and in-place files in blocks of this size.
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 
 [[noreturn]] void ThrowCannotCreate(const std::string& targetName) {
     throw rtl::EFCreateError(rtl::CannotCreateFileMessage(targetName));
@@ -29,21 +26,6 @@ constexpr int kTempNameAttempts = 100;
 
 [[noreturn]] void ThrowWriteError() {
     throw rtl::EWriteError(std::string(rtl::kStreamWriteError));
-}
-
-// What the name finally refers to once every symbolic link has been followed.
-struct Target {
-    std::string path;
-    bool exists = false;
-    struct stat status {};
-};
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The text of a symbolic link; false when it cannot be read.
@@ -63,94 +45,30 @@ bool ReadLink(const std::string& path, std::string& text) {
 }
 
 // Follows the link chain by hand because a dangling link must still lead to the name to
-// create, which realpath() does not give.
-Target ResolveTarget(const std::string& targetName) {
-    Target target{targetName};
+// create, which realpath() does not give. False when the chain cannot be followed.
+bool Resolve(const std::string& name, std::string& path, struct stat& status, bool& exists) {
+    path = name;
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-        if (lstat(target.path.c_str(), &target.status) != 0) {
-            if (errno != ENOENT) {
-                ThrowCannotCreate(targetName);
-            }
-            return target;  // a new file; a missing folder shows when it is created
+        if (lstat(path.c_str(), &status) != 0) {
+            exists = false;
+            return errno == ENOENT;  // a new file; a missing folder shows when it is created
         }
-        if (!S_ISLNK(target.status.st_mode)) {
-            target.exists = true;
-            return target;
+        if (!S_ISLNK(status.st_mode)) {
+            exists = true;
+            return true;
         }
         std::string link;
-        if (!ReadLink(target.path, link) || link.empty()) {
-            ThrowCannotCreate(targetName);
+        if (!ReadLink(path, link) || link.empty()) {
+            return false;
         }
-        target.path = link.front() == '/' ? link : FolderOf(target.path) + "/" + link;
+        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
     }
-    ThrowCannotCreate(targetName);
+    return false;
 }
 
 // As root open() ignores permission bits, so a file nobody may write is refused here too.
-bool IsReadOnly(const Target& target) {
-    return faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 ||
-           (target.status.st_mode & 0222) == 0;
-}
-
-// A temporary file that is removed unless it was moved into place.
-class TempFile {
-  public:
-    TempFile(std::string path, int fd) : path_(std::move(path)), handle_(fd) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (!kept_) {
-            ::unlink(path_.c_str());
-        }
-    }
-    const std::string& Path() const noexcept { return path_; }
-    rtl::FileDescriptor& Handle() noexcept { return handle_; }
-    void Keep() noexcept { kept_ = true; }
-
-  private:
-    std::string path_;
-    rtl::FileDescriptor handle_;
-    bool kept_ = false;
-};
-
-// Short names: a target name near the length limit must still leave room for the temporary
-// one. Uniqueness comes from O_EXCL; the letters only need to differ between tries.
-std::string TempName(const std::string& folder) {
-    static std::atomic<std::uint64_t> counter{0};
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t value = static_cast<std::uint64_t>(now.tv_nsec) ^
-                          (static_cast<std::uint64_t>(getpid()) << 32) ^
-                          (counter.fetch_add(1) * 0x9E3779B97F4A7C15u);
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = folder + "/.quivvel-";
-    for (int i = 0; i < 6; ++i) {
-        name += kLetters[value % 62];
-        value /= 62;
-    }
-    return name;
-}
-
-// Created with mode 0666 so that the umask (and a default ACL) shape a new file exactly as
-// they would a plain create. Null when the folder takes no new file (no right to write in
-// it, a read-only file system); other failures throw.
-std::unique_ptr<TempFile> CreateTempBeside(const Target& target, const std::string& targetName) {
-    const std::string folder = FolderOf(target.path);
-    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-        std::string path = TempName(folder);
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            return std::make_unique<TempFile>(std::move(path), fd);
-        }
-        if (errno == EACCES || errno == EPERM || errno == EROFS) {
-            return nullptr;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    ThrowCannotCreate(targetName);
+bool IsReadOnly(const std::string& path, const struct stat& status) {
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 || (status.st_mode & 0222) == 0;
 }
 
 // The replacement takes the replaced file's owner and group where the process may give them
@@ -164,9 +82,7 @@ bool TakeOwnerAndMode(int fd, const struct stat& replaced) {
     return fchmod(fd, replaced.st_mode & 07777) == 0;
 }
 
-using PatchingWriter = std::function<void(ByteSink&, const PatchAt&)>;
-
-// pwrite until every byte is stored; false on an error, ESPIPE included.
+// pwrite until every byte is stored; false on an error.
 bool PatchAll(int fd, std::uint64_t offset, const void* data, std::size_t size) noexcept {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
@@ -184,98 +100,228 @@ bool PatchAll(int fd, std::uint64_t offset, const void* data, std::size_t size) 
     return true;
 }
 
-// A block that cannot be stored whole is a failure, and so is a patch that cannot be.
-void WriteBlocksTo(int fd, const PatchingWriter& writeBlocks) {
-    bool failed = false;
-    std::uint64_t written = 0;
-    ByteSink sink = [fd, &failed, &written](const void* data, std::size_t size) {
-        const bool stored = rtl::WriteAll(fd, data, size);
-        failed = failed || !stored;
-        written += stored ? size : 0;
-        return stored;
-    };
-    // Only over bytes already written: a patch never makes the file longer or leaves a hole.
-    const PatchAt patch = [fd, &failed, &written](std::uint64_t offset, const void* data,
-                                                  std::size_t size) {
-        const bool stored =
-            offset <= written && size <= written - offset && PatchAll(fd, offset, data, size);
-        failed = failed || !stored;
-        return stored;
-    };
-    writeBlocks(sink, patch);
-    if (failed) {
-        ThrowWriteError();  // even when the writer ignored the refusal
-    }
-}
-
-// Devices and pipes cannot be replaced: they take the bytes as they come. A regular file
-// written this way is emptied first, as a plain create empties it.
-void WriteDirectly(const Target& target, const std::string& targetName,
-                   const PatchingWriter& writeBlocks) {
-    const int truncate = S_ISREG(target.status.st_mode) ? O_TRUNC : 0;
-    rtl::FileDescriptor file(open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | truncate));
-    if (file.Get() < 0) {
-        ThrowCannotCreate(targetName);
-    }
-    WriteBlocksTo(file.Get(), writeBlocks);
-    if (!file.Close()) {
-        ThrowWriteError();
-    }
-}
-
-// A regular file: written beside and moved into place, so a failure keeps the earlier file.
-// Two cases are written in place instead, as a plain create writes: a file that other hard
-// links also name (a new file would part it from them), and a writable file in a folder that
-// takes no new file.
-void WriteRegularFile(const Target& target, const std::string& targetName,
-                      const PatchingWriter& writeBlocks) {
-    if (target.exists && IsReadOnly(target)) {
-        ThrowCannotCreate(targetName);
-    }
-    if (target.exists && target.status.st_nlink > 1) {
-        WriteDirectly(target, targetName, writeBlocks);
-        return;
-    }
-    const std::unique_ptr<TempFile> temp = CreateTempBeside(target, targetName);
-    if (!temp) {
-        if (!target.exists) {
-            ThrowCannotCreate(targetName);
+// Every byte of the temporary, from its start, into `sink`; false when one is refused.
+bool CopyInto(int from, const ByteSink& sink) {
+    std::vector<char> block(kCopyBlock);
+    for (off_t offset = 0;;) {
+        const ssize_t got = pread(from, block.data(), block.size(), offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        WriteDirectly(target, targetName, writeBlocks);
-        return;
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (!sink(block.data(), static_cast<std::size_t>(got))) {
+            return false;
+        }
+        offset += got;
     }
-    const int fd = temp->Handle().Get();
-    if (target.exists && !TakeOwnerAndMode(fd, target.status)) {
-        ThrowCannotCreate(targetName);
-    }
-    WriteBlocksTo(fd, writeBlocks);
-    // The data must be on disk before the old file is given up.
-    if (fsync(fd) != 0 || !temp->Handle().Close()) {
-        ThrowWriteError();
-    }
-    if (rename(temp->Path().c_str(), target.path.c_str()) != 0) {
-        ThrowCannotCreate(targetName);
-    }
-    temp->Keep();
 }
+
+bool TakesNoFile(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Holds SIGINT, SIGTERM and SIGHUP back from the calling thread while it lives.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            sigaddset(&held, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+  private:
+    sigset_t previous_{};
+};
 
 }  // namespace
 
-void WriteFileSafelyPatched(const std::string& targetName, const PatchingWriter& writeBlocks) {
-    const Target target = ResolveTarget(targetName);
-    if (!target.exists || S_ISREG(target.status.st_mode)) {
-        WriteRegularFile(target, targetName, writeBlocks);
-    } else if (S_ISDIR(target.status.st_mode)) {
-        ThrowCannotCreate(targetName);
-    } else {
-        WriteDirectly(target, targetName, writeBlocks);
+PendingFile::PendingFile(std::string targetName) : name_(std::move(targetName)) {
+    if (!Resolve(name_, target_, status_, exists_)) {
+        ThrowCannotCreate(name_);
     }
+    if (exists_ && S_ISDIR(status_.st_mode)) {
+        ThrowCannotCreate(name_);
+    }
+    Prepare();
+}
+
+PendingFile::PendingFile(std::string name, ByteSink destination)
+    : name_(std::move(name)), way_(Way::Sink), destination_(std::move(destination)) {
+    if (!temporary_.Create(SystemTemporaryFolder())) {
+        ThrowCannotCreate(name_);
+    }
+}
+
+PendingFile::~PendingFile() = default;
+
+// Decides the way the bytes reach the target and opens the temporary they wait in.
+void PendingFile::Prepare() {
+    if (exists_ && !S_ISREG(status_.st_mode)) {
+        way_ = Way::Stream;  // devices and pipes cannot be replaced
+    } else if (exists_ && IsReadOnly(target_, status_)) {
+        ThrowCannotCreate(name_);
+    } else if (exists_ && status_.st_nlink > 1) {
+        way_ = Way::InPlace;  // a new file would part it from its other names
+    }
+    if (way_ != Way::Stream && temporary_.Create(FolderOf(target_))) {
+        if (way_ == Way::Rename && exists_ && !TakeOwnerAndMode(Descriptor(), status_)) {
+            ThrowCannotCreate(name_);
+        }
+        return;
+    }
+    if (way_ != Way::Stream && (!exists_ || !TakesNoFile(errno))) {
+        ThrowCannotCreate(name_);
+    }
+    if (way_ == Way::Rename) {
+        way_ = Way::InPlace;  // a writable file in a folder that takes no new file
+    }
+    if (!temporary_.Create(SystemTemporaryFolder())) {
+        ThrowCannotCreate(name_);
+    }
+}
+
+ByteSink PendingFile::Sink() {
+    return [this](const void* data, std::size_t size) {
+        const bool stored = rtl::WriteAll(Descriptor(), data, size);
+        refused_ = refused_ || !stored;
+        written_ += stored ? size : 0;
+        return stored;
+    };
+}
+
+PatchAt PendingFile::Patch() {
+    // Only over bytes already written: a patch never makes the file longer or leaves a hole.
+    return [this](std::uint64_t offset, const void* data, std::size_t size) {
+        const bool stored = offset <= written_ && size <= written_ - offset &&
+                            PatchAll(Descriptor(), offset, data, size);
+        refused_ = refused_ || !stored;
+        return stored;
+    };
+}
+
+void PendingFile::Seal() {
+    // The data must be on disk before the old file is given up.
+    if (refused_ || (way_ != Way::Sink && way_ != Way::Stream && fsync(Descriptor()) != 0)) {
+        ThrowWriteError();
+    }
+}
+
+void PendingFile::Write(const PatchingWriter& writeBlocks) {
+    ByteSink sink = Sink();
+    writeBlocks(sink, Patch());
+    Seal();
+}
+
+void PendingFile::Stage() {
+    if (way_ == Way::Rename && !temporary_.MakeVisible()) {
+        failed_ = true;
+        ThrowCannotCreate(name_);
+    }
+}
+
+// Streams, sinks and in-place files, from the complete temporary. A regular file written in
+// place is emptied first, as a plain create empties it.
+void PendingFile::Copy() {
+    if (way_ == Way::Sink) {
+        failed_ = !CopyInto(Descriptor(), destination_);
+        if (failed_) {
+            ThrowWriteError();
+        }
+        return;
+    }
+    const int truncate = way_ == Way::InPlace ? O_TRUNC : 0;
+    rtl::FileDescriptor file(open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | truncate));
+    failed_ = !file.IsOpen();
+    if (failed_) {
+        ThrowCannotCreate(name_);
+    }
+    const int fd = file.Get();
+    const ByteSink sink = [fd](const void* data, std::size_t size) {
+        return rtl::WriteAll(fd, data, size);
+    };
+    failed_ =
+        !CopyInto(Descriptor(), sink) || (way_ == Way::InPlace && fsync(fd) != 0) || !file.Close();
+    if (failed_) {
+        ThrowWriteError();
+    }
+}
+
+void PendingFile::Rename() {
+    if (rename(temporary_.Path().c_str(), target_.c_str()) != 0) {
+        failed_ = true;
+        ThrowCannotCreate(name_);
+    }
+    temporary_.Released();
+}
+
+void CommitTogether(const std::vector<PendingFile*>& files) {
+    const SignalsHeld held;
+    try {
+        for (PendingFile* file : files) {
+            file->Stage();
+        }
+        for (PendingFile* file : files) {
+            if (file->way_ != PendingFile::Way::Rename) {
+                file->Copy();
+            }
+        }
+        for (PendingFile* file : files) {
+            if (file->way_ == PendingFile::Way::Rename) {
+                file->Rename();
+            }
+        }
+    } catch (...) {
+        // The names given for the renames go at once, not when the files are dropped.
+        for (PendingFile* file : files) {
+            file->temporary_.Unname();
+        }
+        throw;
+    }
+}
+
+void WriteFileSafelyPatched(const std::string& targetName, const PatchingWriter& writeBlocks) {
+    PendingFile file(targetName);
+    file.Write(writeBlocks);
+    CommitTogether({&file});
 }
 
 void WriteFileSafely(const std::string& targetName,
                      const std::function<void(ByteSink&)>& writeBlocks) {
     WriteFileSafelyPatched(targetName,
                            [&writeBlocks](ByteSink& sink, const PatchAt&) { writeBlocks(sink); });
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
+    std::string paths[2];
+    struct stat status[2]{};
+    bool exists[2] = {};
+    if (!Resolve(first, paths[0], status[0], exists[0]) ||
+        !Resolve(second, paths[1], status[1], exists[1])) {
+        return false;
+    }
+    if (exists[0] && exists[1]) {
+        return status[0].st_dev == status[1].st_dev && status[0].st_ino == status[1].st_ino;
+    }
+    if (exists[0] != exists[1]) {
+        return false;
+    }
+    // Two new names: one file when they name one entry of one folder.
+    const auto leaf = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    struct stat folders[2]{};
+    return leaf(paths[0]) == leaf(paths[1]) && stat(FolderOf(paths[0]).c_str(), &folders[0]) == 0 &&
+           stat(FolderOf(paths[1]).c_str(), &folders[1]) == 0 &&
+           folders[0].st_dev == folders[1].st_dev && folders[0].st_ino == folders[1].st_ino;
 }
 
 }  // namespace render

@@ -357,6 +357,24 @@ std::int32_t PngRowsPerBand(std::size_t storedRowBytes) noexcept {
     return static_cast<std::int32_t>(std::min<std::size_t>(rows, INT32_MAX));
 }
 
+std::uint64_t PngDeflateBytes(std::size_t storedRowBytes, std::int32_t rows,
+                              unsigned threadCount) noexcept {
+    // zlib's deflate state at level 6 with the default memLevel, with room to spare.
+    constexpr std::uint64_t kZlibStateBytes = std::uint64_t{512} << 10;
+    const std::uint64_t rowBytes = std::max<std::uint64_t>(storedRowBytes, 1);
+    const std::int32_t rowsPerBand = PngRowsPerBand(storedRowBytes);
+    const std::uint64_t bands =
+        (static_cast<std::uint64_t>(std::max(rows, 1)) + rowsPerBand - 1) / rowsPerBand;
+    const std::uint64_t workers = std::clamp<std::uint64_t>(threadCount, 1, bands);
+    // A compressed band is at most a little larger than its rows.
+    const std::uint64_t band = rowBytes * static_cast<std::uint64_t>(rowsPerBand) * 1001 / 1000 +
+                               kOutputBytes + kWindowBytes;
+    const std::uint64_t perWorker =
+        2 * rowBytes + kBatchBytes + rowBytes + kOutputBytes + kWindowBytes + kZlibStateBytes;
+    const std::uint64_t held = workers > 1 ? 2 * workers * band : band;
+    return held + workers * perWorker;
+}
+
 bool DeflatePngRows(const PngRows& rows, unsigned threadCount,
                     const std::function<bool()>& keepGoing, const CompressedBytes& out) {
     const BandPlan plan = PlanBands(rows);

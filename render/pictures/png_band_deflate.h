@@ -32,12 +32,18 @@ using CompressedBytes = std::function<void(const std::uint8_t* data, std::size_t
 // filter type byte.
 std::int32_t PngRowsPerBand(std::size_t storedRowBytes) noexcept;
 
-// Filters (render/pictures/png_row_filter.h) and compresses the rows into `out` with up to
-// `threadCount` threads (0 counts as 1). `keepGoing`, if given, is asked on the calling thread
-// only: before each row that thread compresses, and every few milliseconds while other threads
-// compress. False stops the writing, and the function returns false; the compressed bytes not yet
-// handed on are dropped. A failure of zlib raises EPngError; an exception from `out` or `rows.pack`
-// passes on once every thread has stopped.
+// The most memory DeflatePngRows takes for `rows` rows of `storedRowBytes` bytes (the filter
+// byte counted) on up to `threadCount` threads: the compressed bands held until their turn and
+// each thread's rows, batches and zlib state.
+std::uint64_t PngDeflateBytes(std::size_t storedRowBytes, std::int32_t rows,
+                              unsigned threadCount) noexcept;
+
+// Filters (render/pictures/png_row_filter.h) and compresses the rows into `out` with up to `threadCount`
+// threads (0 counts as 1). `keepGoing`, if given, is asked on the calling thread only: before each
+// row that thread compresses, and every few milliseconds while other threads compress. False stops
+// the writing, and the function returns false; the compressed bytes not yet handed on are dropped.
+// A failure of zlib raises EPngError; an exception from `out` or `rows.pack` passes on once every
+// thread has stopped.
 bool DeflatePngRows(const PngRows& rows, unsigned threadCount,
                     const std::function<bool()>& keepGoing, const CompressedBytes& out);
 

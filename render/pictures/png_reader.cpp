@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -36,11 +37,24 @@ void OnRead(png_structp png, png_bytep out, std::size_t length) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Far above any text Quivvel records and any row libpng's size limits allow; a chunk's length
+// field could otherwise have libpng ask for gigabytes before a byte of the chunk is read.
+constexpr png_alloc_size_t kMostAllocationBytes = png_alloc_size_t{64} << 20;
+
+png_voidp Allocate(png_structp, png_alloc_size_t size) {
+    return size > kMostAllocationBytes ? nullptr : std::malloc(size);
+}
+
+void Release(png_structp, png_voidp block) {
+    std::free(block);
+}
+
 // Owns libpng's read structures.
 class PngReadHandle {
   public:
     explicit PngReadHandle(ReadState& state) {
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
+        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning, nullptr,
+                                        Allocate, Release);
         info_ = png_ != nullptr ? png_create_info_struct(png_) : nullptr;
         if (info_ == nullptr) {
             png_destroy_read_struct(&png_, nullptr, nullptr);

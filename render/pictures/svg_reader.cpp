@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -123,6 +124,8 @@ class SvgHeadReader {
         }
         Tag tag;
         tag.name = Name(what);
+        // A set, so that a tag of many attributes costs no more than their length.
+        std::set<std::string> seen;
         for (;;) {
             const bool spaced = IsSpace(Peek());
             SkipSpace();
@@ -137,10 +140,8 @@ class SvgHeadReader {
                 Fail(what);
             }
             auto attribute = NameAndValue();
-            for (const auto& [name, value] : tag.attributes) {
-                if (name == attribute.first) {
-                    Fail("each attribute once");
-                }
+            if (!seen.insert(attribute.first).second) {
+                Fail("each attribute once");
             }
             tag.attributes.push_back(std::move(attribute));
         }

@@ -52,7 +52,10 @@ sleep 1.5
 kill -0 "$pid" 2>/dev/null || fail "the long video ended by itself: $(cat stderr)"
 ffmpeg_pid=$(ps -o pid= --ppid "$pid" | tr -d ' ')
 [ -n "$ffmpeg_pid" ] || fail "no ffmpeg under the video run"
-[ -n "$(ls -A run)" ] || fail "the video is not being written beside its target"
+# ffmpeg writes the video's temporary, which is in the target's folder and has no name there.
+video=$(readlink "/proc/$ffmpeg_pid/fd/3")
+[ "${video%/*}" = "$(realpath run)" ] || fail "the video is written in $video, not beside its target"
+[ -z "$(ls -A run)" ] || fail "the video's temporary has a name while it is written: $(ls -A run)"
 interrupt "$pid" "during a video"
 [ "$(cat stderr)" = "quivvel-render: interrupted; nothing written" ] ||
     fail "Ctrl+C during a video printed: $(cat stderr)"

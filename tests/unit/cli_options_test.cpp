@@ -324,8 +324,8 @@ TEST_F(ParseOptionsTest, DensityOnlyOptionsAndTheMemoryLimit) {
          "--depth: 16 bits per channel are written only for a PNG of a density image (--type "
          "density -o NAME.png)"},
         {{"--type", "density", "--size", "1024x1024", "--max-memory", "4095K", "-o", "x.png"},
-         "--max-memory: the counters of a 1024x1024 image need 4.0 MiB, more than the limit of "
-         "4.0 MiB; choose a smaller --size or raise --max-memory"},
+         "--max-memory: the counters of a 1024x1024 image need 4194304 bytes, more than the "
+         "limit of 4193280 bytes; choose a smaller --size or raise --max-memory"},
         {{"--type", "density", "--size", "1024x1024", "--trajectories", "16", "-j", "2",
           "--max-memory", "6M", "-o", "x.png"},
          "--max-memory: the counters of a 1024x1024 image on 2 threads need 8.0 MiB, more than "

@@ -82,26 +82,22 @@ TEST_F(PatchFolder, AnNpyFileEndsWithTheShapeOfItsRows) {
     EXPECT_EQ(file.size() % 64, 48u);  // the header, then six doubles
 }
 
-// A pipe takes the bytes as they come and cannot be patched.
-TEST_F(PatchFolder, APipeCannotBePatched) {
+// A pipe cannot be patched, so it gets the bytes only once the file is complete, patches and
+// all, in a temporary elsewhere.
+TEST_F(PatchFolder, APipeGetsTheFilePatched) {
     const std::string fifo = In("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string received;
     std::thread reader([&fifo, &received] { received = ReadAll(fifo); });
-    bool patched = true;
-    try {
-        render::WriteFileSafelyPatched(
-            fifo, [&patched](render::ByteSink& sink, const render::PatchAt& patch) {
-                EXPECT_TRUE(sink("header data", 11));
-                patched = patch(0, "HEADER", 6);
-            });
-        ADD_FAILURE() << "the refused patch went unnoticed";
-    } catch (const rtl::EWriteError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
-    }
+    bool patched = false;
+    render::WriteFileSafelyPatched(
+        fifo, [&patched](render::ByteSink& sink, const render::PatchAt& patch) {
+            EXPECT_TRUE(sink("header data", 11));
+            patched = patch(0, "HEADER", 6);
+        });
     reader.join();
-    EXPECT_FALSE(patched);
-    EXPECT_EQ(received, "header data");
+    EXPECT_TRUE(patched);
+    EXPECT_EQ(received, "HEADER data");
 }
 
 }  // namespace

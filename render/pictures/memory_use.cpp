@@ -1,0 +1,61 @@
+#include "render/pictures/memory_use.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "render/engine/trajectory_bundle.h"
+
+namespace render {
+
+namespace {
+
+constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t Pixels(const RenderRequest& request) noexcept {
+    return SaturatingProduct(static_cast<std::uint64_t>(std::max(request.width, 0)),
+                             static_cast<std::uint64_t>(std::max(request.height, 0)));
+}
+
+}  // namespace
+
+std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) noexcept {
+    std::uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? kMost : product;
+}
+
+std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) noexcept {
+    return a > kMost - b ? kMost : a + b;
+}
+
+std::uint64_t RenderMemory::Total() const noexcept {
+    return SaturatingSum(SaturatingSum(image, counters), SaturatingSum(keptCounts, trajectories));
+}
+
+RenderMemory RenderMemoryOf(const RenderRequest& request) noexcept {
+    RenderMemory memory;
+    const std::uint64_t pixels = Pixels(request);
+    if (request.type != DrawType::Density) {
+        memory.image = SaturatingProduct(pixels, sizeof(gfx::PixelWord));
+        return memory;
+    }
+    const std::int32_t trajectories =
+        TrajectoriesWithSteps(request.params.Count, request.trajectories);
+    const std::int32_t sets =
+        request.trajectories > 1 ? ShareTrajectories(trajectories, request.threads).threads : 1;
+    memory.counters = SaturatingProduct(DensityCounterBytes(request.width, request.height),
+                                        static_cast<std::uint64_t>(sets));
+    if (request.trajectories > 1) {
+        memory.trajectories = SaturatingProduct(static_cast<std::uint64_t>(trajectories),
+                                                sizeof(std::optional<RenderFailure>));
+    }
+    // The 8-bit image takes the counters' place unless the counts are kept.
+    if (request.density.deep) {
+        memory.image = SaturatingProduct(pixels, 3 * sizeof(std::uint16_t));
+    } else if (request.density.keepCounts) {
+        memory.keptCounts = SaturatingProduct(pixels, sizeof(gfx::PixelWord));
+    }
+    return memory;
+}
+
+}  // namespace render
