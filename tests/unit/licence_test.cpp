@@ -127,12 +127,19 @@ TEST_F(LicenceFile, DirectoryOfThatNameCannotBeOpened) {
 }
 
 TEST_F(LicenceFile, UnreadableFileCannotBeOpened) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads files whatever their permission bits";
-    }
     Write("text\n");
     ASSERT_EQ(::chmod((folder_ / "gnushort.txt").c_str(), 0), 0);
+    // Root reads a file whatever its permission bits, so root tries as nobody, to whom the
+    // folder is open and the file is not.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chmod(folder_.c_str(), 0711), 0);
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
     ExpectCannotOpen("gnushort.txt");
+    if (asRoot) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
 }
 
 TEST_F(LicenceFile, FifoOfThatNameFailsWithoutBlocking) {
