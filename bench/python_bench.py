@@ -43,7 +43,7 @@ class Timing:
     def __truediv__(self, other):
         return f"ratio {self.wall / other.wall:.3f} (processor time {self.cpu / other.cpu:.3f})"
 
-    def __format__(self, spec):
+    def __format__(self, how):
         return f"{self.wall:.3f} s ({self.cpu:.3f} s processor)"
 
 

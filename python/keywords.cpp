@@ -43,7 +43,7 @@ constexpr RunKeyword kRunKeywords[] = {
 };
 
 // The table's entry of a keyword: a setting's, or a run option's.
-const cli::OptionSpec& SpecOf(std::string_view keyword) {
+const cli::OptionEntry& SpecOf(std::string_view keyword) {
     for (const RunKeyword& run : kRunKeywords) {
         if (run.keyword == keyword) {
             return *cli::FindOption(run.option);
@@ -196,18 +196,18 @@ std::string TextOf(const py::handle& value, std::string_view keyword, cli::Value
 // The arguments quivvel-render would be given for the keyword.
 void AddArguments(std::string_view keyword, const py::handle& value, char separator,
                   std::vector<std::string>& args) {
-    const cli::OptionSpec& spec = SpecOf(keyword);
-    if (spec.kind == cli::ValueKind::None) {
+    const cli::OptionEntry& entry = SpecOf(keyword);
+    if (entry.kind == cli::ValueKind::None) {
         if (py::cast<bool>(value)) {
-            args.push_back(cli::MainSpelling(spec));
+            args.push_back(cli::MainSpelling(entry));
         }
         return;
     }
     if (value.is_none()) {
         return;  // the default
     }
-    args.push_back(cli::MainSpelling(spec));
-    args.push_back(TextOf(value, keyword, spec.kind, separator));
+    args.push_back(cli::MainSpelling(entry));
+    args.push_back(TextOf(value, keyword, entry.kind, separator));
 }
 
 char SeparatorOf(const py::handle& value) {
@@ -237,11 +237,11 @@ std::vector<std::string> PurposeArguments(Purpose purpose) {
 // The defaults of the fields' decimals written with the call's separator, as the program
 // writes them with the user's.
 void WriteDefaultsWith(char separator, cli::RenderSettings& settings) {
-    for (const cli::OptionSpec& spec : cli::OptionTable()) {
-        if (spec.kind == cli::ValueKind::FieldDecimal) {
-            std::string text = cli::SettingText(settings, spec.name);
+    for (const cli::OptionEntry& entry : cli::OptionTable()) {
+        if (entry.kind == cli::ValueKind::FieldDecimal) {
+            std::string text = cli::SettingText(settings, entry.name);
             std::replace(text.begin(), text.end(), '.', separator);
-            cli::ApplySetting(settings, spec.name, text);
+            cli::ApplySetting(settings, entry.name, text);
         }
     }
     settings.decimalSeparator = separator;

@@ -26,13 +26,13 @@ std::string Joined(const std::vector<std::string>& words, std::string_view separ
     return joined;
 }
 
-std::string Choices(const OptionSpec& spec) {
-    std::vector<std::string> choices(spec.choices.begin(), spec.choices.end());
+std::string Choices(const OptionEntry& entry) {
+    std::vector<std::string> choices(entry.choices.begin(), entry.choices.end());
     return Joined(choices, " ");
 }
 
-std::string FirstHelpLine(const OptionSpec& spec) {
-    return std::string(spec.help.substr(0, spec.help.find('\n')));
+std::string FirstHelpLine(const OptionEntry& entry) {
+    return std::string(entry.help.substr(0, entry.help.find('\n')));
 }
 
 // Inside single quotes of a POSIX shell.
@@ -44,9 +44,9 @@ std::string SingleQuoted(std::string_view text) {
     return quoted + "'";
 }
 
-std::vector<std::string> SpellingsOf(const OptionSpec& spec) {
+std::vector<std::string> SpellingsOf(const OptionEntry& entry) {
     std::vector<std::string> spellings;
-    for (const std::string& spelling : {ShortSpelling(spec), LongSpelling(spec)}) {
+    for (const std::string& spelling : {ShortSpelling(entry), LongSpelling(entry)}) {
         if (!spelling.empty()) {
             spellings.push_back(spelling);
         }
@@ -57,17 +57,17 @@ std::vector<std::string> SpellingsOf(const OptionSpec& spec) {
 std::string BashScript() {
     std::vector<std::string> all;
     std::ostringstream cases;
-    for (const OptionSpec& spec : OptionTable()) {
-        const std::vector<std::string> spellings = SpellingsOf(spec);
+    for (const OptionEntry& entry : OptionTable()) {
+        const std::vector<std::string> spellings = SpellingsOf(entry);
         all.insert(all.end(), spellings.begin(), spellings.end());
-        if (spec.valueName.empty() || spec.optionalValue) {
+        if (entry.valueName.empty() || entry.optionalValue) {
             continue;  // nothing to complete after it
         }
         cases << "        " << Joined(spellings, "|") << ")\n            ";
-        if (!spec.choices.empty()) {
-            cases << "_quivvel_render_words " << SingleQuoted(Choices(spec)) << "\n";
-        } else if (!spec.extensions.empty()) {
-            cases << "_quivvel_render_files " << SingleQuoted(spec.extensions) << "\n";
+        if (!entry.choices.empty()) {
+            cases << "_quivvel_render_words " << SingleQuoted(Choices(entry)) << "\n";
+        } else if (!entry.extensions.empty()) {
+            cases << "_quivvel_render_files " << SingleQuoted(entry.extensions) << "\n";
         } else {
             cases << ":\n";  // a number or text: nothing to offer
         }
@@ -123,9 +123,9 @@ std::string BashScript() {
 }
 
 // zsh's _arguments: "[" and "]" in a description need a backslash, as does ":" in an action.
-std::string ZshDescription(const OptionSpec& spec) {
+std::string ZshDescription(const OptionEntry& entry) {
     std::string description;
-    for (const char c : FirstHelpLine(spec)) {
+    for (const char c : FirstHelpLine(entry)) {
         if (c == '[' || c == ']' || c == '\\') {
             description += '\\';
         }
@@ -134,17 +134,17 @@ std::string ZshDescription(const OptionSpec& spec) {
     return description;
 }
 
-std::string ZshAction(const OptionSpec& spec) {
-    if (spec.valueName.empty() || spec.optionalValue) {
+std::string ZshAction(const OptionEntry& entry) {
+    if (entry.valueName.empty() || entry.optionalValue) {
         return "";
     }
-    std::string action = ":" + std::string(spec.valueName) + ":";
-    if (!spec.choices.empty()) {
-        return action + "(" + Choices(spec) + ")";
+    std::string action = ":" + std::string(entry.valueName) + ":";
+    if (!entry.choices.empty()) {
+        return action + "(" + Choices(entry) + ")";
     }
-    if (!spec.extensions.empty()) {
+    if (!entry.extensions.empty()) {
         // A group of one alternative confuses _files once other options are given.
-        const std::vector<std::string> extensions = Words(spec.extensions);
+        const std::vector<std::string> extensions = Words(entry.extensions);
         const std::string alternatives =
             extensions.size() == 1 ? extensions.front() : "(" + Joined(extensions, "|") + ")";
         return action + "_files -g \"*.(#i)" + alternatives + "\"";
@@ -153,53 +153,53 @@ std::string ZshAction(const OptionSpec& spec) {
 }
 
 std::string ZshScript() {
-    std::ostringstream specs;
-    for (const OptionSpec& spec : OptionTable()) {
-        const std::vector<std::string> spellings = SpellingsOf(spec);
+    std::ostringstream arguments;
+    for (const OptionEntry& entry : OptionTable()) {
+        const std::vector<std::string> spellings = SpellingsOf(entry);
         const std::string exclusion =
             spellings.size() > 1 ? "(" + Joined(spellings, " ") + ")" : std::string();
         for (const std::string& spelling : spellings) {
             const bool takesEquals =
-                spelling.starts_with("--") && !spec.valueName.empty() && !spec.optionalValue;
-            specs << "    "
-                  << SingleQuoted(exclusion + spelling + (takesEquals ? "=" : "") + "[" +
-                                  ZshDescription(spec) + "]" + ZshAction(spec))
-                  << " \\\n";
+                spelling.starts_with("--") && !entry.valueName.empty() && !entry.optionalValue;
+            arguments << "    "
+                      << SingleQuoted(exclusion + spelling + (takesEquals ? "=" : "") + "[" +
+                                      ZshDescription(entry) + "]" + ZshAction(entry))
+                      << " \\\n";
         }
     }
     return "#compdef quivvel-render\n"
            "# zsh completion for quivvel-render, made from its option table.\n"
            "\n"
            "_arguments -S \\\n" +
-           specs.str() + "    && return 0\n";
+           arguments.str() + "    && return 0\n";
 }
 
 std::string FishScript() {
     std::ostringstream lines;
     lines << "# fish completion for quivvel-render, made from its option table.\n"
              "complete -c quivvel-render -f\n";
-    for (const OptionSpec& spec : OptionTable()) {
+    for (const OptionEntry& entry : OptionTable()) {
         lines << "complete -c quivvel-render";
-        if (const std::string shortSpelling = ShortSpelling(spec); !shortSpelling.empty()) {
+        if (const std::string shortSpelling = ShortSpelling(entry); !shortSpelling.empty()) {
             lines << " -s " << shortSpelling.substr(1);
         }
-        if (const std::string longSpelling = LongSpelling(spec); !longSpelling.empty()) {
+        if (const std::string longSpelling = LongSpelling(entry); !longSpelling.empty()) {
             lines << " -l " << longSpelling.substr(2);
         }
-        if (!spec.choices.empty()) {
-            lines << " -x -a " << SingleQuoted(Choices(spec));
-        } else if (!spec.extensions.empty()) {
+        if (!entry.choices.empty()) {
+            lines << " -x -a " << SingleQuoted(Choices(entry));
+        } else if (!entry.extensions.empty()) {
             // Folders, and files with one of the extensions in any case; fish's path helper
             // puts a tab and a description after some names.
             const std::string pattern =
-                "(?:\\.(?:" + Joined(Words(spec.extensions), "|") + ")|/)(?:\\t.*)?\\$";
+                "(?:\\.(?:" + Joined(Words(entry.extensions), "|") + ")|/)(?:\\t.*)?\\$";
             lines << " -x -a "
                   << SingleQuoted("(string match -rie -- \"" + pattern +
                                   "\" (__fish_complete_path (commandline -ct)))");
-        } else if (!spec.valueName.empty() && !spec.optionalValue) {
+        } else if (!entry.valueName.empty() && !entry.optionalValue) {
             lines << " -x";
         }
-        lines << " -d " << SingleQuoted(FirstHelpLine(spec)) << "\n";
+        lines << " -d " << SingleQuoted(FirstHelpLine(entry)) << "\n";
     }
     return lines.str();
 }

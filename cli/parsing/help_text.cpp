@@ -9,37 +9,37 @@ namespace {
 // The option's spellings and value fill this many columns before its help.
 constexpr std::size_t kHelpColumn = 23;
 
-std::string Spellings(const OptionSpec& spec) {
-    const std::string longSpelling = LongSpelling(spec);
-    const std::string shortSpelling = ShortSpelling(spec);
+std::string Spellings(const OptionEntry& entry) {
+    const std::string longSpelling = LongSpelling(entry);
+    const std::string shortSpelling = ShortSpelling(entry);
     std::string spellings = "  " + shortSpelling;
     if (!longSpelling.empty()) {
         spellings += (shortSpelling.empty() ? "" : ", ") + longSpelling;
     }
-    if (spec.optionalValue) {
-        spellings += "[=" + std::string(spec.valueName) + "]";
-    } else if (!spec.valueName.empty()) {
-        spellings += " " + std::string(spec.valueName);
+    if (entry.optionalValue) {
+        spellings += "[=" + std::string(entry.valueName) + "]";
+    } else if (!entry.valueName.empty()) {
+        spellings += " " + std::string(entry.valueName);
     }
     return spellings;
 }
 
-std::string OptionHelp(const OptionSpec& spec, const RenderSettings& initial) {
-    std::string help = Spellings(spec);
+std::string OptionHelp(const OptionEntry& entry, const RenderSettings& initial) {
+    std::string help = Spellings(entry);
     if (help.size() + 1 > kHelpColumn) {
         help += "\n";
         help.append(kHelpColumn, ' ');
     } else {
         help.append(kHelpColumn - help.size(), ' ');
     }
-    for (const char c : spec.help) {
+    for (const char c : entry.help) {
         help += c;
         if (c == '\n') {
             help.append(kHelpColumn, ' ');
         }
     }
-    if (spec.showDefault) {
-        help += " (default " + spec.text(initial) + ")";
+    if (entry.showDefault) {
+        help += " (default " + entry.text(initial) + ")";
     }
     return help + "\n";
 }
@@ -82,9 +82,9 @@ std::string HelpText(const RenderSettings& s) {
     for (const OptionGroup group :
          {OptionGroup::Settings, OptionGroup::Look, OptionGroup::Animation, OptionGroup::Output}) {
         help += "\n" + std::string(Heading(group));
-        for (const OptionSpec& spec : OptionTable()) {
-            if (spec.group == group) {
-                help += OptionHelp(spec, s);
+        for (const OptionEntry& entry : OptionTable()) {
+            if (entry.group == group) {
+                help += OptionHelp(entry, s);
             }
         }
         help += Closing(group);

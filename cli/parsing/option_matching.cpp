@@ -18,8 +18,8 @@ namespace {
 std::string Suggestion(std::string_view written) {
     std::string best;
     std::size_t bestDistance = std::max<std::size_t>(1, written.size() / 3);
-    for (const OptionSpec& spec : OptionTable()) {
-        for (const std::string& spelling : {LongSpelling(spec), ShortSpelling(spec)}) {
+    for (const OptionEntry& entry : OptionTable()) {
+        for (const std::string& spelling : {LongSpelling(entry), ShortSpelling(entry)}) {
             if (spelling.size() < 3) {
                 continue;  // "-x" is as near to every short option as to any
             }
@@ -44,23 +44,23 @@ std::string Suggestion(std::string_view written) {
 }
 
 MatchedOption MatchShort(std::string_view written) {
-    for (const OptionSpec& spec : OptionTable()) {
-        if (ShortSpelling(spec) == written) {
-            return {&spec, std::string(written)};
+    for (const OptionEntry& entry : OptionTable()) {
+        if (ShortSpelling(entry) == written) {
+            return {&entry, std::string(written)};
         }
     }
     Unknown(written);
 }
 
 MatchedOption MatchLong(std::string_view written) {
-    std::vector<const OptionSpec*> candidates;
-    for (const OptionSpec& spec : OptionTable()) {
-        const std::string spelling = LongSpelling(spec);
+    std::vector<const OptionEntry*> candidates;
+    for (const OptionEntry& entry : OptionTable()) {
+        const std::string spelling = LongSpelling(entry);
         if (spelling == written) {
-            return {&spec, spelling};
+            return {&entry, spelling};
         }
         if (!spelling.empty() && spelling.starts_with(written)) {
-            candidates.push_back(&spec);
+            candidates.push_back(&entry);
         }
     }
     if (candidates.size() == 1) {
@@ -70,8 +70,8 @@ MatchedOption MatchLong(std::string_view written) {
         Unknown(written);
     }
     std::string message = "option '" + std::string(written) + "' is ambiguous; possibilities:";
-    for (const OptionSpec* spec : candidates) {
-        message += " '" + LongSpelling(*spec) + "'";
+    for (const OptionEntry* entry : candidates) {
+        message += " '" + LongSpelling(*entry) + "'";
     }
     Usage(message);
 }

@@ -11,7 +11,7 @@
 namespace cli {
 
 struct MatchedOption {
-    const OptionSpec* spec = nullptr;
+    const OptionEntry* entry = nullptr;
     std::string spelled;  // the option's full spelling in the form written: "--jobs" or "-j"
 };
 

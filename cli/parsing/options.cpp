@@ -90,11 +90,11 @@ void CheckRecordedSeparator(const CliOptions& options, const std::string& pictur
 
 void ApplyValue(const MatchedOption& option, const std::string& value,
                 const PictureReader& readPicture, CliOptions& options, std::string& separatorFrom) {
-    const OptionSpec& spec = *option.spec;
-    if (spec.set != nullptr) {
-        spec.set(options.settings, value);
-    } else if (spec.apply != nullptr) {
-        spec.apply(options, option.spelled, value);
+    const OptionEntry& entry = *option.entry;
+    if (entry.set != nullptr) {
+        entry.set(options.settings, value);
+    } else if (entry.apply != nullptr) {
+        entry.apply(options, option.spelled, value);
     } else {
         // --from, the one option that reads a file
         if (ReadPicture(value, readPicture, options)) {
@@ -233,8 +233,8 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
             Usage("unexpected argument '" + args[i] + "'");
         }
         const MatchedOption option = MatchOption(a->option);
-        given.insert(option.spec->name);
-        if (option.spec->optionalValue) {
+        given.insert(option.entry->name);
+        if (option.entry->optionalValue) {
             try {
                 ApplyValue(option, a->inlineValue.value_or(""), readPicture, options,
                            separatorFrom);
@@ -243,11 +243,11 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
             }
             continue;
         }
-        if (option.spec->valueName.empty()) {
+        if (option.entry->valueName.empty()) {
             if (a->inlineValue) {
                 Usage("option '" + option.spelled + "' takes no value");
             }
-            option.spec->apply(options, option.spelled, {});
+            option.entry->apply(options, option.spelled, {});
             if (options.action != Action::Render) {
                 return options;  // --help and --version end the reading
             }
@@ -262,10 +262,10 @@ CliOptions ParseOptions(const std::vector<std::string>& args, const RenderSettin
         } catch (const SettingError& error) {
             throw UsageError(error.what(), false);
         }
-        if (option.spec->name == "plane") {
+        if (option.entry->name == "plane") {
             planeGiven = true;
             options.settings.view.reset();  // one a picture recorded
-        } else if (option.spec->name == "view") {
+        } else if (option.entry->name == "view") {
             viewGiven = options.settings.view.has_value();
         }
         if (planeGiven && viewGiven) {

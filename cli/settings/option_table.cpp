@@ -265,61 +265,61 @@ using K = ValueKind;
 using S = SweepKind;
 
 // A setting of the picture, recorded in it.
-OptionSpec Setting(std::string_view name, std::string_view valueName, ValueKind kind, G group,
-                   std::string_view help, SettingSetter set, SettingReader text,
-                   std::optional<SweepKind> sweep = std::nullopt) {
-    OptionSpec spec;
-    spec.name = name;
-    spec.valueName = valueName;
-    spec.kind = kind;
-    spec.group = group;
-    spec.help = help;
-    spec.set = set;
-    spec.text = text;
-    spec.recorded = true;
-    spec.showDefault = true;
-    spec.sweep = sweep;
-    return spec;
+OptionEntry Setting(std::string_view name, std::string_view valueName, ValueKind kind, G group,
+                    std::string_view help, SettingSetter set, SettingReader text,
+                    std::optional<SweepKind> sweep = std::nullopt) {
+    OptionEntry entry;
+    entry.name = name;
+    entry.valueName = valueName;
+    entry.kind = kind;
+    entry.group = group;
+    entry.help = help;
+    entry.set = set;
+    entry.text = text;
+    entry.recorded = true;
+    entry.showDefault = true;
+    entry.sweep = sweep;
+    return entry;
 }
 
-OptionSpec Run(std::string_view name, char shortName, std::string_view valueName, ValueKind kind,
-               G group, std::string_view help, RunSetter apply) {
-    OptionSpec spec;
-    spec.name = name;
-    spec.shortName = shortName;
-    spec.valueName = valueName;
-    spec.kind = kind;
-    spec.group = group;
-    spec.help = help;
-    spec.apply = apply;
-    return spec;
+OptionEntry Run(std::string_view name, char shortName, std::string_view valueName, ValueKind kind,
+                G group, std::string_view help, RunSetter apply) {
+    OptionEntry entry;
+    entry.name = name;
+    entry.shortName = shortName;
+    entry.valueName = valueName;
+    entry.kind = kind;
+    entry.group = group;
+    entry.help = help;
+    entry.apply = apply;
+    return entry;
 }
 
-OptionSpec WithChoices(OptionSpec spec, std::span<const std::string_view> choices) {
-    spec.choices = choices;
-    return spec;
+OptionEntry WithChoices(OptionEntry entry, std::span<const std::string_view> choices) {
+    entry.choices = choices;
+    return entry;
 }
 
-OptionSpec WithFiles(OptionSpec spec, std::string_view extensions) {
-    spec.extensions = extensions;
-    return spec;
+OptionEntry WithFiles(OptionEntry entry, std::string_view extensions) {
+    entry.extensions = extensions;
+    return entry;
 }
 
-OptionSpec WithOptionalValue(OptionSpec spec) {
-    spec.optionalValue = true;
-    return spec;
+OptionEntry WithOptionalValue(OptionEntry entry) {
+    entry.optionalValue = true;
+    return entry;
 }
 
-OptionSpec WithoutDefault(OptionSpec spec) {
-    spec.showDefault = false;
-    return spec;
+OptionEntry WithoutDefault(OptionEntry entry) {
+    entry.showDefault = false;
+    return entry;
 }
 
-std::vector<OptionSpec> MakeTable() {
-    OptionSpec view = Setting("view", "Y,P[,R]", K::View, G::Look,
-                              "turn the attractor by yaw, pitch and roll in degrees\n"
-                              "instead of --plane; none for the plane",
-                              SetView, ViewSetting, S::Angle);
+std::vector<OptionEntry> MakeTable() {
+    OptionEntry view = Setting("view", "Y,P[,R]", K::View, G::Look,
+                               "turn the attractor by yaw, pitch and roll in degrees\n"
+                               "instead of --plane; none for the plane",
+                               SetView, ViewSetting, S::Angle);
     view.sweepNames = kAngles;
     return {
         Setting("a", "VALUE", K::FieldDecimal, G::Settings, "parameter a",
@@ -448,32 +448,33 @@ std::vector<OptionSpec> MakeTable() {
 
 }  // namespace
 
-std::span<const OptionSpec> OptionTable() {
-    static const std::vector<OptionSpec> table = MakeTable();
+std::span<const OptionEntry> OptionTable() {
+    static const std::vector<OptionEntry> table = MakeTable();
     return table;
 }
 
-const OptionSpec* FindOption(std::string_view name) {
-    const std::span<const OptionSpec> table = OptionTable();
-    const auto found = std::find_if(table.begin(), table.end(),
-                                    [name](const OptionSpec& spec) { return spec.name == name; });
+const OptionEntry* FindOption(std::string_view name) {
+    const std::span<const OptionEntry> table = OptionTable();
+    const auto found = std::find_if(table.begin(), table.end(), [name](const OptionEntry& entry) {
+        return entry.name == name;
+    });
     return found == table.end() ? nullptr : &*found;
 }
 
-std::string LongSpelling(const OptionSpec& spec) {
-    return spec.name.size() == 1 ? std::string() : "--" + std::string(spec.name);
+std::string LongSpelling(const OptionEntry& entry) {
+    return entry.name.size() == 1 ? std::string() : "--" + std::string(entry.name);
 }
 
-std::string ShortSpelling(const OptionSpec& spec) {
-    if (spec.name.size() == 1) {
-        return "-" + std::string(spec.name);
+std::string ShortSpelling(const OptionEntry& entry) {
+    if (entry.name.size() == 1) {
+        return "-" + std::string(entry.name);
     }
-    return spec.shortName != 0 ? std::string{'-', spec.shortName} : std::string();
+    return entry.shortName != 0 ? std::string{'-', entry.shortName} : std::string();
 }
 
-std::string MainSpelling(const OptionSpec& spec) {
-    const std::string spelling = LongSpelling(spec);
-    return spelling.empty() ? ShortSpelling(spec) : spelling;
+std::string MainSpelling(const OptionEntry& entry) {
+    const std::string spelling = LongSpelling(entry);
+    return spelling.empty() ? ShortSpelling(entry) : spelling;
 }
 
 }  // namespace cli

@@ -40,7 +40,7 @@ using SettingSetter = void (*)(RenderSettings& settings, const std::string& valu
 using RunSetter = void (*)(CliOptions& options, std::string_view spelled, const std::string& value);
 using SettingReader = std::string (*)(const RenderSettings& settings);
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;       // "count"; a one-letter name is the short option "-a" alone
     char shortName = 0;          // another spelling besides "--name": 'o' for -o, 0 for none
     std::string_view valueName;  // "N", "FILE"; empty for a flag
@@ -67,15 +67,15 @@ struct OptionSpec {
     std::string_view extensions;
 };
 
-std::span<const OptionSpec> OptionTable();
+std::span<const OptionEntry> OptionTable();
 
 // The entry of that name ("count", "a", "output"); nullptr for none.
-const OptionSpec* FindOption(std::string_view name);
+const OptionEntry* FindOption(std::string_view name);
 
 // An option's spellings: "--output" and "-o"; a one-letter name has only the short one, "-a".
-std::string LongSpelling(const OptionSpec& spec);   // empty for a one-letter name
-std::string ShortSpelling(const OptionSpec& spec);  // empty without a short one
+std::string LongSpelling(const OptionEntry& entry);   // empty for a one-letter name
+std::string ShortSpelling(const OptionEntry& entry);  // empty without a short one
 // The spelling messages name it by: the long one if it has one.
-std::string MainSpelling(const OptionSpec& spec);
+std::string MainSpelling(const OptionEntry& entry);
 
 }  // namespace cli

@@ -29,9 +29,9 @@ bool PlacesDensityByFloor(const RenderSettings& settings) {
 std::span<const std::string_view> SettingNames() {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> recorded;
-        for (const OptionSpec& spec : OptionTable()) {
-            if (spec.recorded) {
-                recorded.push_back(spec.name);
+        for (const OptionEntry& entry : OptionTable()) {
+            if (entry.recorded) {
+                recorded.push_back(entry.name);
             }
         }
         return recorded;
@@ -40,8 +40,8 @@ std::span<const std::string_view> SettingNames() {
 }
 
 bool IsSettingName(std::string_view name) {
-    const OptionSpec* spec = FindOption(name);
-    return spec != nullptr && spec->set != nullptr;
+    const OptionEntry* entry = FindOption(name);
+    return entry != nullptr && entry->set != nullptr;
 }
 
 std::string OptionOf(std::string_view name) {
@@ -50,22 +50,22 @@ std::string OptionOf(std::string_view name) {
 
 namespace {
 
-const OptionSpec& SettingSpec(std::string_view name) {
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr || spec->set == nullptr) {
+const OptionEntry& SettingEntry(std::string_view name) {
+    const OptionEntry* entry = FindOption(name);
+    if (entry == nullptr || entry->set == nullptr) {
         throw std::invalid_argument("no setting named " + std::string(name));
     }
-    return *spec;
+    return *entry;
 }
 
 }  // namespace
 
 void ApplySetting(RenderSettings& s, std::string_view name, const std::string& value) {
-    SettingSpec(name).set(s, value);
+    SettingEntry(name).set(s, value);
 }
 
 std::string SettingText(const RenderSettings& s, std::string_view name) {
-    return SettingSpec(name).text(s);
+    return SettingEntry(name).text(s);
 }
 
 render::ControlSettings ControlsOf(const RenderSettings& settings) {

@@ -28,15 +28,15 @@ struct SweepableSetting {
 std::span<const SweepableSetting> Sweepable() {
     static const std::vector<SweepableSetting> sweepable = [] {
         std::vector<SweepableSetting> found;
-        for (const OptionSpec& spec : OptionTable()) {
-            if (!spec.sweep) {
+        for (const OptionEntry& entry : OptionTable()) {
+            if (!entry.sweep) {
                 continue;
             }
-            if (spec.sweepNames.empty()) {
-                found.push_back({spec.name, *spec.sweep});
+            if (entry.sweepNames.empty()) {
+                found.push_back({entry.name, *entry.sweep});
             }
-            for (const std::string_view name : spec.sweepNames) {
-                found.push_back({name, *spec.sweep});
+            for (const std::string_view name : entry.sweepNames) {
+                found.push_back({name, *entry.sweep});
             }
         }
         return found;

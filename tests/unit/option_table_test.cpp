@@ -17,7 +17,7 @@
 
 namespace {
 
-using cli::OptionSpec;
+using cli::OptionEntry;
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path);
@@ -27,9 +27,9 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-std::vector<std::string> Spellings(const OptionSpec& spec) {
+std::vector<std::string> Spellings(const OptionEntry& entry) {
     std::vector<std::string> spellings;
-    for (const std::string& spelling : {cli::LongSpelling(spec), cli::ShortSpelling(spec)}) {
+    for (const std::string& spelling : {cli::LongSpelling(entry), cli::ShortSpelling(entry)}) {
         if (!spelling.empty()) {
             spellings.push_back(spelling);
         }
@@ -43,10 +43,10 @@ std::string HelpText() {
 }
 
 TEST(OptionTable, TheParserTakesEverySpellingTheTableLists) {
-    for (const OptionSpec& spec : cli::OptionTable()) {
-        for (const std::string& spelling : Spellings(spec)) {
+    for (const OptionEntry& entry : cli::OptionTable()) {
+        for (const std::string& spelling : Spellings(entry)) {
             const cli::MatchedOption matched = cli::MatchOption(spelling);
-            EXPECT_EQ(matched.spec, &spec) << spelling;
+            EXPECT_EQ(matched.entry, &entry) << spelling;
             EXPECT_EQ(matched.spelled, spelling);
         }
     }
@@ -54,8 +54,8 @@ TEST(OptionTable, TheParserTakesEverySpellingTheTableLists) {
 
 TEST(OptionTable, HelpListsEveryOptionWithinEightyColumns) {
     const std::string help = HelpText();
-    for (const OptionSpec& spec : cli::OptionTable()) {
-        for (const std::string& spelling : Spellings(spec)) {
+    for (const OptionEntry& entry : cli::OptionTable()) {
+        for (const std::string& spelling : Spellings(entry)) {
             // As --help writes an option: at the start of its line, after two blanks.
             const bool listed = help.find("\n  " + spelling + " ") != std::string::npos ||
                                 help.find("\n  " + spelling + ",") != std::string::npos ||
@@ -120,8 +120,8 @@ bool ManualNames(const std::string& manual, const std::string& spelling) {
 
 TEST(OptionTable, TheManualPageNamesEveryOption) {
     const std::string manual = FileText(QUIVVEL_SOURCE_DIR "/dist/man/quivvel-render.1.in");
-    for (const OptionSpec& spec : cli::OptionTable()) {
-        for (const std::string& spelling : Spellings(spec)) {
+    for (const OptionEntry& entry : cli::OptionTable()) {
+        for (const std::string& spelling : Spellings(entry)) {
             EXPECT_TRUE(ManualNames(manual, spelling)) << spelling << " is not in the manual page";
         }
     }
@@ -129,22 +129,22 @@ TEST(OptionTable, TheManualPageNamesEveryOption) {
 
 TEST(OptionTable, TheReadmeNamesEveryOption) {
     const std::string readme = FileText(QUIVVEL_SOURCE_DIR "/README.md");
-    for (const OptionSpec& spec : cli::OptionTable()) {
-        const std::string spelling = cli::MainSpelling(spec);
+    for (const OptionEntry& entry : cli::OptionTable()) {
+        const std::string spelling = cli::MainSpelling(entry);
         EXPECT_NE(readme.find("`" + spelling), std::string::npos)
             << spelling << " is not in the README";
     }
 }
 
 TEST(OptionTable, RecordedSettingsAreSettingsAndSweepsAreRecorded) {
-    for (const OptionSpec& spec : cli::OptionTable()) {
-        EXPECT_EQ(spec.recorded, spec.set != nullptr) << spec.name;
-        EXPECT_EQ(spec.set != nullptr, spec.text != nullptr) << spec.name;
-        EXPECT_TRUE(spec.set == nullptr || spec.apply == nullptr) << spec.name;
-        if (spec.sweep) {
-            EXPECT_TRUE(spec.recorded) << spec.name;
+    for (const OptionEntry& entry : cli::OptionTable()) {
+        EXPECT_EQ(entry.recorded, entry.set != nullptr) << entry.name;
+        EXPECT_EQ(entry.set != nullptr, entry.text != nullptr) << entry.name;
+        EXPECT_TRUE(entry.set == nullptr || entry.apply == nullptr) << entry.name;
+        if (entry.sweep) {
+            EXPECT_TRUE(entry.recorded) << entry.name;
         }
-        EXPECT_EQ(spec.valueName.empty(), spec.kind == cli::ValueKind::None) << spec.name;
+        EXPECT_EQ(entry.valueName.empty(), entry.kind == cli::ValueKind::None) << entry.name;
     }
 }
 
