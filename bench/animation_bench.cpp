@@ -10,7 +10,7 @@
 #include "cli/animation.h"
 #include "cli/frame_scheduler.h"
 #include "cli/outputs/video.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 namespace {
 

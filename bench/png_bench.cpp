@@ -8,7 +8,7 @@
 
 #include "render/engine/render.h"
 #include "render/pictures/bmp_writer.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cli/frame_names.h"
+#include "cli/outputs/frame_names.h"
 #include "cli/outputs/output.h"
 #include "render/pictures/file_output.h"
 #include "render/pictures/npy_writer.h"

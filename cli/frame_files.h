@@ -9,7 +9,7 @@
 
 #include "cli/parsing/options.h"
 #include "render/engine/render.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 namespace cli {
 

@@ -8,7 +8,7 @@
 #include "cli/outputs/video.h"
 #include "cli/settings/look_text.h"
 #include "render/pictures/memory_use.h"
-#include "render/pictures/png_band_deflate.h"
+#include "render/png/png_band_deflate.h"
 
 namespace cli {
 

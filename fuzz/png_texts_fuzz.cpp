@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
-#include "render/pictures/png_reader.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_reader.h"
+#include "render/png/png_writer.h"
 #include "rtl/exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

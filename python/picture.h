@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/settings/settings.h"
-#include "render/pictures/png_writer.h"
 #include "render/engine/render.h"
+#include "render/png/png_writer.h"
 
 namespace quivvel {
 

@@ -6,7 +6,7 @@
 #include "render/pictures/bmp_writer.h"
 #include "render/pictures/file_output.h"
 #include "render/pictures/npy_writer.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 #include "rtl/file_descriptor.h"
 
 namespace cli {

@@ -15,8 +15,8 @@
 #include "render/look/deep_image.h"
 #include "render/look/density_counts.h"
 #include "render/pictures/byte_sink.h"
-#include "render/pictures/png_writer.h"
 #include "render/pictures/file_output.h"
+#include "render/png/png_writer.h"
 
 namespace cli {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/frame_names.h"
+#include "cli/outputs/frame_names.h"
 #include "cli/outputs/video.h"
 #include "render/pictures/file_output.h"
 

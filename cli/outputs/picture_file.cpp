@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "render/pictures/png_reader.h"
 #include "render/pictures/svg_reader.h"
+#include "render/png/png_reader.h"
 #include "rtl/exceptions.h"
 #include "rtl/file_descriptor.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 namespace cli {
 

@@ -9,10 +9,10 @@
 
 #include "cli/outputs/streamed_files.h"
 #include "cli/settings/run_options.h"
+#include "render/engine/render.h"
 #include "render/pictures/byte_sink.h"
 #include "render/pictures/file_output.h"
-#include "render/pictures/png_writer.h"
-#include "render/engine/render.h"
+#include "render/png/png_writer.h"
 
 namespace cli {
 

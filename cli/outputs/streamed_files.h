@@ -13,7 +13,7 @@
 #include "render/engine/step_batch.h"
 #include "render/pictures/byte_sink.h"
 #include "render/pictures/file_output.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 namespace cli {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/settings/run_options.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 namespace cli {
 

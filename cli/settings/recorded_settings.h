@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/settings/settings.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 namespace cli {
 

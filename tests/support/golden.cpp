@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "render/pictures/png_reader.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_reader.h"
+#include "render/png/png_writer.h"
 
 namespace test_support {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/frame_names.h"
 #include "cli/frame_scheduler.h"
+#include "cli/outputs/frame_names.h"
 #include "cli/settings/sweep.h"
 #include "render/pictures/shortest_double.h"
 #include "rtl/conversions.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "render/pictures/png_reader.h"
+#include "render/png/png_reader.h"
 #include "rtl/conversions.h"
 #include "temp_folder.h"
 #include "windows_render.h"

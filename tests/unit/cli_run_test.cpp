@@ -17,7 +17,7 @@
 #include "render/engine/read_inputs.h"
 #include "render/engine/render.h"
 #include "render/pictures/bmp_writer.h"
-#include "render/pictures/png_reader.h"
+#include "render/png/png_reader.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 #include "single_step.h"

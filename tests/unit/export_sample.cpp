@@ -20,8 +20,8 @@
 #include "render/exports/mesh_writer.h"
 #include "render/exports/points_writer.h"
 #include "render/pictures/file_output.h"
-#include "render/pictures/png_writer.h"
 #include "render/pictures/svg_writer.h"
+#include "render/png/png_writer.h"
 
 namespace {
 

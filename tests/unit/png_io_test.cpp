@@ -10,10 +10,10 @@
 
 #include "bitmap_checks.h"
 #include "image_assertions.h"
-#include "render/pictures/png_band_deflate.h"
-#include "render/pictures/png_reader.h"
-#include "render/pictures/png_row_filter.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_band_deflate.h"
+#include "render/png/png_reader.h"
+#include "render/png/png_row_filter.h"
+#include "render/png/png_writer.h"
 #include "rtl/exceptions.h"
 #include "windows_render.h"
 

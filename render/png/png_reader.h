@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 namespace render {
 

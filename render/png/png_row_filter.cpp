@@ -1,4 +1,4 @@
-#include "render/pictures/png_row_filter.h"
+#include "render/png/png_row_filter.h"
 
 #include <algorithm>
 

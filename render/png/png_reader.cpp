@@ -1,4 +1,4 @@
-#include "render/pictures/png_reader.h"
+#include "render/png/png_reader.h"
 
 #include <png.h>
 

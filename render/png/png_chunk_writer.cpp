@@ -1,4 +1,4 @@
-#include "render/pictures/png_chunk_writer.h"
+#include "render/png/png_chunk_writer.h"
 
 #include <zlib.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/pictures/byte_sink.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 namespace render {
 

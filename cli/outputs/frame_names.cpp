@@ -1,4 +1,4 @@
-#include "cli/frame_names.h"
+#include "cli/outputs/frame_names.h"
 
 #include <algorithm>
 

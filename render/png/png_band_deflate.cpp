@@ -1,4 +1,4 @@
-#include "render/pictures/png_band_deflate.h"
+#include "render/png/png_band_deflate.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "render/pictures/png_row_filter.h"
-#include "render/pictures/png_writer.h"
+#include "render/png/png_row_filter.h"
+#include "render/png/png_writer.h"
 
 namespace render {
 

@@ -1,9 +1,9 @@
-#include "render/pictures/png_writer.h"
+#include "render/png/png_writer.h"
 
 #include <string>
 
-#include "render/pictures/png_band_deflate.h"
-#include "render/pictures/png_chunk_writer.h"
+#include "render/png/png_band_deflate.h"
+#include "render/png/png_chunk_writer.h"
 
 namespace render {
 

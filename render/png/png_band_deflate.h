@@ -38,7 +38,7 @@ std::int32_t PngRowsPerBand(std::size_t storedRowBytes) noexcept;
 std::uint64_t PngDeflateBytes(std::size_t storedRowBytes, std::int32_t rows,
                               unsigned threadCount) noexcept;
 
-// Filters (render/pictures/png_row_filter.h) and compresses the rows into `out` with up to `threadCount`
+// Filters (render/png/png_row_filter.h) and compresses the rows into `out` with up to `threadCount`
 // threads (0 counts as 1). `keepGoing`, if given, is asked on the calling thread only: before each
 // row that thread compresses, and every few milliseconds while other threads compress. False stops
 // the writing, and the function returns false; the compressed bytes not yet handed on are dropped.

@@ -1,6 +1,6 @@
 // Writing an image as a PNG file with text chunks that say how it was made, 8 or 16 bits per
 // sample. Like the bitmap writer, every byte goes through a sink. Large pictures are
-// compressed on every core (render/pictures/png_band_deflate.h).
+// compressed on every core (render/png/png_band_deflate.h).
 #pragma once
 
 #include <cstdint>
