@@ -113,17 +113,12 @@ inline Placement PlacementOf(const StepSetup& s) noexcept {
     return Placement::None;
 }
 
-// The placements the lockstep loops compile: "any other" plane steps as the x-y plane there,
-// since RunBatches draws none of its positions.
-inline Placement LockstepPlacementOf(const StepSetup& s) noexcept {
-    const Placement placement = PlacementOf(s);
-    return placement == Placement::None ? Placement::XY : placement;
-}
-
 // Calls run(placement, floored) with the two as compile-time constants (std::integral_constant),
 // so that each loop is compiled once for each kind of step it can meet, and chosen once per
-// batch rather than tested at every step.
-template <class Run>
+// batch rather than tested at every step. `NoneApart`: whether "any other" plane has a loop of
+// its own; the lockstep loops step it as the x-y plane, since RunBatches draws none of its
+// positions (and a loop of its own there costs the others some 8 %).
+template <bool NoneApart, class Run>
 decltype(auto) WithStepKind(Placement placement, bool floored, Run&& run) {
     const auto withFloor = [&](auto placed) -> decltype(auto) {
         return floored ? run(placed, std::true_type{}) : run(placed, std::false_type{});
@@ -136,7 +131,10 @@ decltype(auto) WithStepKind(Placement placement, bool floored, Run&& run) {
         case Placement::Turned:
             return withFloor(std::integral_constant<Placement, Placement::Turned>{});
         case Placement::None:
-            return withFloor(std::integral_constant<Placement, Placement::None>{});
+            if constexpr (NoneApart) {
+                return withFloor(std::integral_constant<Placement, Placement::None>{});
+            }
+            break;
         case Placement::XY:
             break;
     }

@@ -90,7 +90,7 @@ BatchResult IntegrateBatch(const StepSetup& s, Point3& current, gfx::Point* out,
 template <bool WithPoints>
 BatchResult IntegrateBatchPlaced(const StepSetup& s, Point3& current, gfx::Point* out,
                                  Point3* points, int count) noexcept {
-    return WithStepKind(PlacementOf(s), s.floorPixels, [&](auto placement, auto floored) {
+    return WithStepKind<true>(PlacementOf(s), s.floorPixels, [&](auto placement, auto floored) {
         return IntegrateBatch<placement(), WithPoints, floored()>(s, current, out, points, count);
     });
 }

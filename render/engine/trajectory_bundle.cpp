@@ -56,7 +56,7 @@ int IntegrateLanes(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
 template <int Lanes>
 int IntegrateLanesPlaced(const StepSetup& s, LaneState<Lanes>& lanes, gfx::Point* out,
                          int count) noexcept {
-    return WithStepKind(LockstepPlacementOf(s), s.floorPixels, [&](auto placement, auto floored) {
+    return WithStepKind<false>(PlacementOf(s), s.floorPixels, [&](auto placement, auto floored) {
         return IntegrateLanes<Lanes, placement(), floored()>(s, lanes, out, count);
     });
 }

@@ -46,7 +46,7 @@ wide_kernel::WideInputs InputsOf(const StepSetup& s, const WideLanes& lanes, int
     const step_arithmetic::StepConstants k = step_arithmetic::ConstantsOf(s);
     in.setup = &s;
     in.exact = k;
-    in.placement = step_arithmetic::LockstepPlacementOf(s);
+    in.placement = step_arithmetic::PlacementOf(s);
     in.ts = k.ts;
     in.tsaHi = static_cast<double>(k.tsa);
     in.tsaLo = static_cast<double>(k.tsa - Extended{in.tsaHi});
@@ -82,7 +82,7 @@ wide_kernel::WideInputs InputsOf(const StepSetup& s, const WideLanes& lanes, int
 // The x87 step of one lane, placed as the kernel places it.
 bool StepAgain(const wide_kernel::WideInputs& in, double x, double y, double z, Point3& next,
                gfx::Point& position) noexcept {
-    return step_arithmetic::WithStepKind(
+    return step_arithmetic::WithStepKind<false>(
         in.placement, in.floorPixels, [&](auto placement, auto floored) {
             return step_arithmetic::X87Step<placement(), floored()>(*in.setup, in.exact, x, y, z,
                                                                     next, position);
