@@ -165,6 +165,9 @@ struct StepConstants {
     double b = 0;
     double c = 0;
     double scale = 0;
+    // The bits of a magnitude below which a stored coordinate's product with the scale is surely
+    // truncatable: below 2^62 however the product rounds.
+    std::uint64_t surelyTruncatableBelow = 0;
 };
 
 // Called at the top of every iteration of a stepping loop: the doubles are then read from
@@ -176,7 +179,11 @@ inline void ReadFromMemoryEachStep(StepConstants& k) noexcept {
 }
 
 inline StepConstants ConstantsOf(const ParamBlock& params, double pixelScale) noexcept {
-    return {TimeStep, Extended{TimeStep} * Extended{params.a}, params.b, params.c, pixelScale};
+    const double magnitude = std::fabs(pixelScale);
+    const double sureBelow =
+        magnitude > 0 ? 0x1p62 / magnitude : std::numeric_limits<double>::infinity();
+    return {TimeStep,   Extended{TimeStep} * Extended{params.a}, params.b, params.c,
+            pixelScale, std::bit_cast<std::uint64_t>(sureBelow)};
 }
 
 inline StepConstants ConstantsOf(const StepSetup& s) noexcept {
@@ -194,13 +201,55 @@ inline Point3 StoredStep(const StepConstants& k, Extended x0, Extended y0, Exten
             static_cast<double>((((x0 * y0) - (c * z0)) * ts) + z0)};
 }
 
+// True when the product of the stored coordinate `d` with the scale is surely truncatable:
+// its magnitude, compared as bits, is below the constants' bound. False for an infinity and
+// NaN too. A test of integers for a coordinate the placement does not use, in place of the
+// product and its truncation in the x87 unit.
+inline bool SurelyTruncatable(const StepConstants& k, double d) noexcept {
+    return (std::bit_cast<std::uint64_t>(d) & 0x7FFFFFFFFFFFFFFFu) < k.surelyTruncatableBelow;
+}
+
+// Whether the step to `next` failed, by the rule itself: a stored coordinate overflowed, or the
+// truncation of a scaled coordinate, the view's turned ones too, would be invalid. The hot path
+// tests the coordinates a placement does not use only for being surely truncatable, which can
+// err only towards failing; a step that seems to fail is decided here, off that path.
+template <Placement ThePlacement>
+[[gnu::always_inline]] inline bool FailsByTheRule(const StepSetup& s, const StepConstants& k,
+                                                  const Point3& next) noexcept {
+    constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
+    const Extended scale = k.scale;
+    bool failed = AnyOf(IsInfinite(next.x), IsInfinite(next.y), IsInfinite(next.z),
+                        TruncateOrIndefinite(Extended{next.x} * scale) == kIndefinite,
+                        TruncateOrIndefinite(Extended{next.y} * scale) == kIndefinite,
+                        TruncateOrIndefinite(Extended{next.z} * scale) == kIndefinite);
+    if constexpr (ThePlacement == Placement::Turned) {
+        const std::array<double, 2> turned = TurnedPoint(next, *s.viewRows);
+        failed = failed || AnyOf(TruncateOrIndefinite(Extended{turned[0]} * scale) == kIndefinite,
+                                 TruncateOrIndefinite(Extended{turned[1]} * scale) == kIndefinite);
+    }
+    return failed;
+}
+
+// The truncation of a product, and (`Floored`) whether it went up, so that Lowered gives the
+// floor once the truncation has been tested for failing.
+template <bool Floored>
+inline std::int64_t TruncateFor(Extended product, bool& wentUp) noexcept {
+    if constexpr (Floored) {
+        return TruncateNotingRise(product, wentUp);
+    } else {
+        return TruncateOrIndefinite(product);
+    }
+}
+
 // One step from (x0, y0, z0) to `next`, with the new point's place in the image: the plane's,
 // the view's turned x and y placed as the x-y plane places its point, or none at all
-// (`position` untouched). True when the step fails: a stored coordinate overflowed or a
-// truncation was invalid; every coordinate is truncated whichever the placement, as a view's
-// turned ones are too. The failure is decided on the truncations; `Floored` (a setup whose
+// (`position` untouched). True when the step fails: a stored coordinate overflowed or the
+// truncation of a scaled coordinate (every one, whichever the placement, and a view's turned
+// ones) would be invalid. The failure is decided on the truncations; `Floored` (a setup whose
 // floorPixels is set; a template argument, so that the truncating loops pay nothing for it)
-// then takes one from those that went up.
+// then takes one from those that went up. A plane's steps truncate all three products in the
+// x87 unit, which here costs less than testing the one it leaves out as SurelyTruncatable
+// does; a view's steps, which place none of the three, test them so.
 template <Placement ThePlacement, bool Floored = false>
 [[gnu::always_inline]] inline bool X87Step(const StepSetup& s, const StepConstants& k, Extended x0,
                                            Extended y0, Extended z0, Point3& next,
@@ -208,6 +257,28 @@ template <Placement ThePlacement, bool Floored = false>
     constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
     const Extended scale = k.scale;
     next = StoredStep(k, x0, y0, z0);
+    if constexpr (ThePlacement == Placement::Turned || ThePlacement == Placement::None) {
+        // The stored coordinates only tested, as integers; the turned ones placed.
+        bool failed = AnyOf(!SurelyTruncatable(k, next.x), !SurelyTruncatable(k, next.y),
+                            !SurelyTruncatable(k, next.z));
+        if constexpr (ThePlacement == Placement::Turned) {
+            const std::array<double, 2> turned = TurnedPoint(next, *s.viewRows);
+            bool upX = false;
+            bool upY = false;
+            std::int64_t tx = TruncateFor<Floored>(Extended{turned[0]} * scale, upX);
+            std::int64_t ty = TruncateFor<Floored>(Extended{turned[1]} * scale, upY);
+            failed = failed || AnyOf(tx == kIndefinite, ty == kIndefinite);
+            if constexpr (Floored) {
+                tx = Lowered(tx, upX);
+                ty = Lowered(ty, upY);
+            }
+            position = Project<Placement::XY>(s, tx, ty, 0);
+        }
+        if (failed) [[unlikely]] {
+            failed = FailsByTheRule<ThePlacement>(s, k, next);
+        }
+        return failed;
+    }
     const Extended qx = Extended{next.x} * scale;
     const Extended qy = Extended{next.y} * scale;
     const Extended qz = Extended{next.z} * scale;
@@ -226,28 +297,12 @@ template <Placement ThePlacement, bool Floored = false>
     std::int64_t pz = kFloorZ ? TruncateNotingRise(qz, upZ) : TruncateOrIndefinite(qz);
     bool failed = AnyOf(IsInfinite(next.x), IsInfinite(next.y), IsInfinite(next.z),
                         px == kIndefinite, py == kIndefinite, pz == kIndefinite);
-    if constexpr (ThePlacement == Placement::Turned) {
-        const std::array<double, 2> turned = TurnedPoint(next, *s.viewRows);
-        const Extended qtx = Extended{turned[0]} * scale;
-        const Extended qty = Extended{turned[1]} * scale;
-        bool upTx = false;
-        bool upTy = false;
-        std::int64_t tx = Floored ? TruncateNotingRise(qtx, upTx) : TruncateOrIndefinite(qtx);
-        std::int64_t ty = Floored ? TruncateNotingRise(qty, upTy) : TruncateOrIndefinite(qty);
-        failed = failed || AnyOf(tx == kIndefinite, ty == kIndefinite);
-        if constexpr (Floored) {
-            tx = Lowered(tx, upTx);
-            ty = Lowered(ty, upTy);
-        }
-        position = Project<Placement::XY>(s, tx, ty, 0);
-    } else if constexpr (ThePlacement != Placement::None) {
-        if constexpr (Floored) {
-            px = Lowered(px, upX);
-            py = Lowered(py, upY);
-            pz = Lowered(pz, upZ);
-        }
-        position = Project<ThePlacement>(s, px, py, pz);
+    if constexpr (Floored) {
+        px = Lowered(px, upX);
+        py = Lowered(py, upY);
+        pz = Lowered(pz, upZ);
     }
+    position = Project<ThePlacement>(s, px, py, pz);
     return failed;
 }
 

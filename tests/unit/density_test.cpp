@@ -19,6 +19,7 @@
 #include "render/engine/trajectory.h"
 #include "render/engine/trajectory_bundle.h"
 #include "render/engine/view.h"
+#include "rtl/exceptions.h"
 #include "single_step.h"
 
 namespace {
@@ -252,6 +253,57 @@ TEST(DensityRender, FailsAtTheSameStepAsTheDotsRenderKeepingTheCountsBeforeIt) {
         sum += c;
     }
     EXPECT_LE(sum, static_cast<std::uint64_t>(n.stepsDrawn));
+}
+
+// The step at which a render must fail, followed by hand: the first whose stored coordinates
+// or, with a view, turned ones give a product the truncation cannot take, whichever of them the
+// picture places. -1 when none fails within the Count.
+std::int32_t FailingStepByHand(const render::RenderRequest& r) {
+    const bool turned = r.view && !render::IsAxisView(*r.view);
+    const auto rows = turned ? render::ViewRows(*r.view) : std::array<long double, 6>{};
+    Point3 p = render::StartPoint;
+    for (std::int32_t i = 0; i < r.params.Count; ++i) {
+        p = render::EulerStep(p, r.params);
+        try {
+            for (const double value : {p.x, p.y, p.z}) {
+                render::ScaledPixel(value, r.pixelScale);
+            }
+            if (turned) {
+                for (const double value : render::TurnedPoint(p, rows)) {
+                    render::ScaledPixel(value, r.pixelScale);
+                }
+            }
+        } catch (const rtl::EInvalidOp&) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A scale at which a coordinate of magnitude 30 gives 2^63: the wings' z (up to about 48) fails
+// at some steps while x and y (within about 25) never do, and between 15 and 30 the products
+// lie between 2^62 and 2^63, where a view's steps must look closer before failing.
+TEST(Render, FailsWhereTheRuleSaysWhicheverCoordinatesThePicturePlaces) {
+    const double scale = 0x1p63 / 30;
+    const Framing framings[] = {
+        {"x-y", Plane::XY, std::nullopt, scale, 0, 0},
+        {"any other plane", Plane::None, std::nullopt, scale, 0, 0},
+        {"view 0,0,10", Plane::XY, render::ViewAngles{0, 0, 10}, scale, 0, 0},
+        {"view 30,-20,10", Plane::XY, render::ViewAngles{30, -20, 10}, scale, 0, 0},
+    };
+    for (const Framing& f : framings) {
+        for (const DrawType type : {DrawType::Dots, DrawType::Density}) {
+            SCOPED_TRACE(testing::Message()
+                         << f.name << (type == DrawType::Dots ? " dots" : " density"));
+            const render::RenderRequest request = RequestOf(f, type, 3000, 64, 48);
+            const std::int32_t expected = FailingStepByHand(request);
+            ASSERT_GT(expected, 0);
+            const render::RenderResult result = render::Render(request);
+            ASSERT_TRUE(result.failure.has_value());
+            EXPECT_EQ(result.failure->step, expected);
+            EXPECT_EQ(result.failure->kind, render::RenderFailure::Kind::InvalidOp);
+        }
+    }
 }
 
 TEST(DensityRender, ZeroCountsKeepTheBackgroundAndTheFullestPixelTheLastColour) {
