@@ -1,8 +1,11 @@
 // The explorer's drawing pipeline without a screen, at 1280 × 800 with eight trajectories on
 // every core: the time from a view change to its first picture, pictures a second while the
-// view keeps changing (a drag), and refining speed against one render of the same settings.
+// view keeps changing (a drag), how soon a change stops the drawing under way, and refining
+// speed against one render of the same settings.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,6 +14,7 @@
 #include "explorer/drawing.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/view_moves.h"
+#include "render/engine/progressive_density.h"
 #include "render/engine/render.h"
 
 namespace {
@@ -91,6 +95,28 @@ void BM_Explorer_FitToFirstPicture(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Explorer_FitToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A change stops the drawing under way: the time from the stop to the end of the pass on every
+// thread, once the pass has run a while.
+void BM_Explorer_StopToIdle(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const explorer::DrawingOrder order = OrderOf(Settings("100000000"), 1);
+    for (auto _ : state) {
+        render::ProgressiveDensity density(order.request);
+        std::atomic<bool> stop{false};
+        Clock::time_point ended;
+        std::thread pass([&] {
+            density.Advance(density.TotalSteps(), stop);
+            ended = Clock::now();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const Clock::time_point stopped = Clock::now();
+        stop.store(true);
+        pass.join();
+        state.SetIterationTime(std::chrono::duration<double>(ended - stopped).count());
+    }
+}
+BENCHMARK(BM_Explorer_StopToIdle)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 constexpr std::int64_t kRefineSteps = 100'000'000;
 
