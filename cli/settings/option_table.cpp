@@ -264,16 +264,23 @@ using G = OptionGroup;
 using K = ValueKind;
 using S = SweepKind;
 
-// A setting of the picture, recorded in it.
-OptionEntry Setting(std::string_view name, std::string_view valueName, ValueKind kind, G group,
-                    std::string_view help, SettingSetter set, SettingReader text,
-                    std::optional<SweepKind> sweep = std::nullopt) {
+// What every entry has: its name, its value's name and kind, its group and help line.
+OptionEntry Entry(std::string_view name, std::string_view valueName, ValueKind kind, G group,
+                  std::string_view help) {
     OptionEntry entry;
     entry.name = name;
     entry.valueName = valueName;
     entry.kind = kind;
     entry.group = group;
     entry.help = help;
+    return entry;
+}
+
+// A setting of the picture, recorded in it.
+OptionEntry Setting(std::string_view name, std::string_view valueName, ValueKind kind, G group,
+                    std::string_view help, SettingSetter set, SettingReader text,
+                    std::optional<SweepKind> sweep = std::nullopt) {
+    OptionEntry entry = Entry(name, valueName, kind, group, help);
     entry.set = set;
     entry.text = text;
     entry.recorded = true;
@@ -282,15 +289,11 @@ OptionEntry Setting(std::string_view name, std::string_view valueName, ValueKind
     return entry;
 }
 
+// An option of the run, not recorded.
 OptionEntry Run(std::string_view name, char shortName, std::string_view valueName, ValueKind kind,
                 G group, std::string_view help, RunSetter apply) {
-    OptionEntry entry;
-    entry.name = name;
+    OptionEntry entry = Entry(name, valueName, kind, group, help);
     entry.shortName = shortName;
-    entry.valueName = valueName;
-    entry.kind = kind;
-    entry.group = group;
-    entry.help = help;
     entry.apply = apply;
     return entry;
 }

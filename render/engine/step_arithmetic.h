@@ -50,7 +50,9 @@ inline std::int64_t TruncateOrIndefinite(Extended value) noexcept {
 // The truncation of `value` as TruncateOrIndefinite gives it, and whether it went up (as it
 // does for a negative value with a fraction), so that one less is the floor. The failure rules
 // stay the truncation's. One block of x87 code that consumes the value, so that the compiler
-// keeps no copy of it on the register stack around the comparison.
+// keeps no copy of it on the register stack around the comparison. The block pushes one value
+// above its input: the st(7) clobber keeps a place free for it, since a push onto a full
+// register stack gives a NaN, and the step would fail.
 inline std::int64_t TruncateNotingRise(Extended value, bool& wentUp) noexcept {
 #if defined(__x86_64__) && defined(__SSE3__)
     std::int64_t result;
@@ -61,7 +63,7 @@ inline std::int64_t TruncateNotingRise(Extended value, bool& wentUp) noexcept {
         "fstp %%st(0)"
         : [result] "=m"(result), "=@cca"(wentUp)
         : "t"(value)
-        : "st");
+        : "st", "st(7)");
     return result;
 #else
     const std::int64_t result = TruncateOrIndefinite(value);

@@ -12,22 +12,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop_entry.sh"
 # shellcheck source=install_layout.sh
 source "$here/install_layout.sh"
+# shellcheck source=package_checks.sh
+source "$here/package_checks.sh"
 
-for tool in dpkg-deb dpkg-shlibdeps file lintian readelf; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "missing $tool (packages dpkg-dev, file, lintian, binutils)" >&2
-        exit 1
-    fi
-done
+require_tools "dpkg-dev, file, lintian, binutils" dpkg-deb dpkg-shlibdeps file lintian readelf
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2

@@ -8,20 +8,13 @@ set -euo pipefail
 
 cpack=$1 build=$2 version=$3 python=$4
 
-for tool in dpkg-deb dpkg-shlibdeps lintian; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "missing $tool (packages dpkg-dev, lintian)" >&2
-        exit 1
-    fi
-done
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=package_checks.sh
+source "$here/package_checks.sh"
+require_tools "dpkg-dev, lintian" dpkg-deb dpkg-shlibdeps lintian
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 if ! "$cpack" --config "$build/CPackPythonConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
