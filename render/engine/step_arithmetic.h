@@ -49,21 +49,19 @@ inline std::int64_t TruncateOrIndefinite(Extended value) noexcept {
 
 // The truncation of `value` as TruncateOrIndefinite gives it, and whether it went up (as it
 // does for a negative value with a fraction), so that one less is the floor. The failure rules
-// stay the truncation's. One block of x87 code that consumes the value, so that the compiler
-// keeps no copy of it on the register stack around the comparison. The block pushes one value
-// above its input: the st(7) clobber keeps a place free for it, since a push onto a full
-// register stack gives a NaN, and the step would fail.
+// stay the truncation's. One block of x87 code that takes the value in st(0) and st(1) and
+// consumes both: it pushes nothing beyond its operands, since a push onto a full register stack
+// gives a NaN (the step would fail) and the compiler keeps room for the operands only.
 inline std::int64_t TruncateNotingRise(Extended value, bool& wentUp) noexcept {
 #if defined(__x86_64__) && defined(__SSE3__)
     std::int64_t result;
-    asm("fld %%st(0)\n\t"
-        "fisttpll %[result]\n\t"
+    asm("fisttpll %[result]\n\t"
         "fildll %[result]\n\t"
         "fcomip %%st(1), %%st\n\t"
         "fstp %%st(0)"
         : [result] "=m"(result), "=@cca"(wentUp)
-        : "t"(value)
-        : "st", "st(7)");
+        : "t"(value), "u"(value)
+        : "st", "st(1)");
     return result;
 #else
     const std::int64_t result = TruncateOrIndefinite(value);
