@@ -292,9 +292,9 @@ template <Placement ThePlacement, bool Floored = false>
     bool upX = false;
     bool upY = false;
     bool upZ = false;
-    std::int64_t px = kFloorX ? TruncateNotingRise(qx, upX) : TruncateOrIndefinite(qx);
-    std::int64_t py = kFloorY ? TruncateNotingRise(qy, upY) : TruncateOrIndefinite(qy);
-    std::int64_t pz = kFloorZ ? TruncateNotingRise(qz, upZ) : TruncateOrIndefinite(qz);
+    std::int64_t px = TruncateFor<kFloorX>(qx, upX);
+    std::int64_t py = TruncateFor<kFloorY>(qy, upY);
+    std::int64_t pz = TruncateFor<kFloorZ>(qz, upZ);
     bool failed = AnyOf(IsInfinite(next.x), IsInfinite(next.y), IsInfinite(next.z),
                         px == kIndefinite, py == kIndefinite, pz == kIndefinite);
     if constexpr (Floored) {
