@@ -45,14 +45,5 @@ same_frames() {
     return $status
 }
 
-# require_tools PACKAGES TOOL...: fails by name when a tool is missing.
-require_tools() {
-    local packages=$1 tool
-    shift
-    for tool in "$@"; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "FAIL: missing $tool (packages $packages; scripts/install-deps.sh test)" >&2
-            return 1
-        fi
-    done
-}
+# shellcheck source=../support/require_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/require_tools.sh"

@@ -11,13 +11,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop_entry.sh"
 # shellcheck source=install_layout.sh
 source "$here/install_layout.sh"
+# shellcheck source=../support/require_tools.sh
+source "$here/../support/require_tools.sh"
 
-for tool in desktop-file-validate appstreamcli groff man; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "missing $tool (packages desktop-file-utils, appstream, groff-base, man-db)" >&2
-        exit 1
-    fi
-done
+require_tools "desktop-file-utils, appstream, groff-base, man-db" \
+    desktop-file-validate appstreamcli groff man
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
