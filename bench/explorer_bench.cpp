@@ -63,37 +63,30 @@ class Waiter {
 };
 
 // Each iteration turns the view by a pixel's drag and waits for its first picture: the time
-// from a change to its picture, and its inverse, pictures a second while dragging.
-void BM_Explorer_ChangeToFirstPicture(benchmark::State& state) {
-    cli::RenderSettings s = Settings("100000000");
-    Waiter waiter;
-    std::uint64_t generation = 0;
-    for (auto _ : state) {
-        explorer::Turn(s, explorer::kDegreesPerPixel, 0);
-        waiter.Draw(OrderOf(s, ++generation));
-        waiter.WaitFor(generation, false);
-    }
-    state.counters["pictures/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_Explorer_ChangeToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same with a fit before each picture (the opening picture, a double-click, F): the framing's
-// pre-run comes first.
-void BM_Explorer_FitToFirstPicture(benchmark::State& state) {
+// from a change to its picture, and its inverse, pictures a second while dragging. With `fit`,
+// each change also frames the picture (the opening picture, a double-click, F), and the
+// framing's pre-run comes first.
+void FirstPictures(benchmark::State& state, bool fit) {
     cli::RenderSettings s = Settings("100000000");
     Waiter waiter;
     std::uint64_t generation = 0;
     for (auto _ : state) {
         explorer::Turn(s, explorer::kDegreesPerPixel, 0);
         explorer::DrawingOrder order = OrderOf(s, ++generation);
-        order.fit = true;
+        order.fit = fit;
         waiter.Draw(order);
         waiter.WaitFor(generation, false);
     }
     state.counters["pictures/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_Explorer_ChangeToFirstPicture(benchmark::State& state) {
+    FirstPictures(state, false);
+}
+void BM_Explorer_FitToFirstPicture(benchmark::State& state) {
+    FirstPictures(state, true);
+}
+BENCHMARK(BM_Explorer_ChangeToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Explorer_FitToFirstPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A change stops the drawing under way: the time from the stop to the end of the pass on every
