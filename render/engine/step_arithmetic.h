@@ -230,6 +230,82 @@ template <Placement ThePlacement>
     return failed;
 }
 
+// The step of StoredStep in x87 code of its own, from a point in memory to `next` in memory,
+// with the same operations in the same order. Every operand is in memory, so GCC keeps nothing
+// of it on the register stack: left to itself, it shuffles the stack and spills extended values
+// at every step. It needs three places on the stack, which its clobbers keep free.
+inline void StoredStepInMemory(const StepConstants& k, const double& x0, const double& y0,
+                               const double& z0, Point3& next) noexcept {
+#if defined(__x86_64__)
+    asm("fldl %[y0]\n\t"
+        "fsubl %[x0]\n\t"  // y0 - x0
+        "fldt %[tsa]\n\t"
+        "fmulp %%st, %%st(1)\n\t"  // tsa * (y0 - x0)
+        "faddl %[x0]\n\t"
+        "fstpl %[nx]\n\t"
+        "fldl %[b]\n\t"
+        "fsubl %[z0]\n\t"  // b - z0
+        "fmull %[x0]\n\t"
+        "fsubl %[y0]\n\t"
+        "fmull %[ts]\n\t"
+        "faddl %[y0]\n\t"
+        "fstpl %[ny]\n\t"
+        "fldl %[c]\n\t"
+        "fmull %[z0]\n\t"  // c * z0
+        "fldl %[x0]\n\t"
+        "fmull %[y0]\n\t"         // x0 * y0, above c * z0
+        "fsub %%st(1), %%st\n\t"  // x0 * y0 - c * z0
+        "fstp %%st(1)\n\t"
+        "fmull %[ts]\n\t"
+        "faddl %[z0]\n\t"
+        "fstpl %[nz]"
+        : [nx] "=m"(next.x), [ny] "=m"(next.y), [nz] "=m"(next.z)
+        : [x0] "m"(x0), [y0] "m"(y0), [z0] "m"(z0), [tsa] "m"(k.tsa), [ts] "m"(k.ts), [b] "m"(k.b),
+          [c] "m"(k.c)
+        : "st", "st(1)");
+#else
+    next = StoredStep(k, x0, y0, z0);
+#endif
+}
+
+// The truncation of the product of a stored coordinate with the scale, as TruncateOrIndefinite
+// gives it, from memory.
+inline std::int64_t ScaledTruncation(const double& d, const double& scale) noexcept {
+#if defined(__x86_64__) && defined(__SSE3__)
+    std::int64_t result;
+    asm("fldl %[d]\n\t"
+        "fmull %[scale]\n\t"
+        "fisttpll %[result]"
+        : [result] "=m"(result)
+        : [d] "m"(d), [scale] "m"(scale)
+        : "st");
+    return result;
+#else
+    return TruncateOrIndefinite(Extended{d} * scale);
+#endif
+}
+
+// The same, noting whether the truncation went up, as TruncateNotingRise does.
+inline std::int64_t ScaledTruncationNotingRise(const double& d, const double& scale,
+                                               bool& wentUp) noexcept {
+#if defined(__x86_64__) && defined(__SSE3__)
+    std::int64_t result;
+    asm("fldl %[d]\n\t"
+        "fmull %[scale]\n\t"
+        "fld %%st(0)\n\t"
+        "fisttpll %[result]\n\t"
+        "fildll %[result]\n\t"
+        "fcomip %%st(1), %%st\n\t"
+        "fstp %%st(0)"
+        : [result] "=m"(result), "=@cca"(wentUp)
+        : [d] "m"(d), [scale] "m"(scale)
+        : "st", "st(1)", "st(2)");
+    return result;
+#else
+    return TruncateNotingRise(Extended{d} * scale, wentUp);
+#endif
+}
+
 // The truncation of a product, and (`Floored`) whether it went up, so that Lowered gives the
 // floor once the truncation has been tested for failing.
 template <bool Floored>
@@ -241,23 +317,35 @@ inline std::int64_t TruncateFor(Extended product, bool& wentUp) noexcept {
     }
 }
 
+// The same for the product of a stored coordinate with the scale, from memory.
+template <bool Floored>
+inline std::int64_t ScaledTruncationFor(const double& d, const double& scale,
+                                        bool& wentUp) noexcept {
+    if constexpr (Floored) {
+        return ScaledTruncationNotingRise(d, scale, wentUp);
+    } else {
+        return ScaledTruncation(d, scale);
+    }
+}
+
 // One step from (x0, y0, z0) to `next`, with the new point's place in the image: the plane's,
 // the view's turned x and y placed as the x-y plane places its point, or none at all
 // (`position` untouched). True when the step fails: a stored coordinate overflowed or the
 // truncation of a scaled coordinate (every one, whichever the placement, and a view's turned
 // ones) would be invalid. The failure is decided on the truncations; `Floored` (a setup whose
 // floorPixels is set; a template argument, so that the truncating loops pay nothing for it)
-// then takes one from those that went up. A plane's steps truncate all three products in the
-// x87 unit, which here costs less than testing the one it leaves out as SurelyTruncatable
-// does; a view's steps, which place none of the three, test them so.
+// then takes one from those that went up. A plane's steps run in x87 code of their own from
+// memory to memory and truncate all three products there, which costs less than testing the
+// one the plane leaves out as SurelyTruncatable does; a view's steps, which place none of the
+// three, test them so.
 template <Placement ThePlacement, bool Floored = false>
-[[gnu::always_inline]] inline bool X87Step(const StepSetup& s, const StepConstants& k, Extended x0,
-                                           Extended y0, Extended z0, Point3& next,
-                                           gfx::Point& position) noexcept {
+[[gnu::always_inline]] inline bool X87Step(const StepSetup& s, const StepConstants& k,
+                                           const double& x0, const double& y0, const double& z0,
+                                           Point3& next, gfx::Point& position) noexcept {
     constexpr std::int64_t kIndefinite = std::numeric_limits<std::int64_t>::min();
-    const Extended scale = k.scale;
-    next = StoredStep(k, x0, y0, z0);
     if constexpr (ThePlacement == Placement::Turned || ThePlacement == Placement::None) {
+        const Extended scale = k.scale;
+        next = StoredStep(k, x0, y0, z0);
         // The stored coordinates only tested, as integers; the turned ones placed.
         bool failed = AnyOf(!SurelyTruncatable(k, next.x), !SurelyTruncatable(k, next.y),
                             !SurelyTruncatable(k, next.z));
@@ -279,9 +367,7 @@ template <Placement ThePlacement, bool Floored = false>
         }
         return failed;
     }
-    const Extended qx = Extended{next.x} * scale;
-    const Extended qy = Extended{next.y} * scale;
-    const Extended qz = Extended{next.z} * scale;
+    StoredStepInMemory(k, x0, y0, z0, next);
     // Which coordinates the plane places, and so which are rounded down when Floored.
     constexpr bool kFloorX =
         Floored && (ThePlacement == Placement::XY || ThePlacement == Placement::XZ);
@@ -292,11 +378,12 @@ template <Placement ThePlacement, bool Floored = false>
     bool upX = false;
     bool upY = false;
     bool upZ = false;
-    std::int64_t px = TruncateFor<kFloorX>(qx, upX);
-    std::int64_t py = TruncateFor<kFloorY>(qy, upY);
-    std::int64_t pz = TruncateFor<kFloorZ>(qz, upZ);
-    bool failed = AnyOf(IsInfinite(next.x), IsInfinite(next.y), IsInfinite(next.z),
-                        px == kIndefinite, py == kIndefinite, pz == kIndefinite);
+    std::int64_t px = ScaledTruncationFor<kFloorX>(next.x, k.scale, upX);
+    std::int64_t py = ScaledTruncationFor<kFloorY>(next.y, k.scale, upY);
+    std::int64_t pz = ScaledTruncationFor<kFloorZ>(next.z, k.scale, upZ);
+    // An overflowed coordinate needs no test of its own: its product with the scale is
+    // infinite, or NaN for a scale of zero, and truncates to the indefinite integer.
+    const bool failed = AnyOf(px == kIndefinite, py == kIndefinite, pz == kIndefinite);
     if constexpr (Floored) {
         px = Lowered(px, upX);
         py = Lowered(py, upY);

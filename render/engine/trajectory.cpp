@@ -50,37 +50,31 @@ StepFailure RetraceFailingStep(const StepConstants& k, int completed, Point3& cu
                                                                       : StepFailure::InvalidOp;
 }
 
-// The hot loop. The point lives in locals; an overflow shows as an infinite stored coordinate
-// and an invalid truncation as the indefinite integer, both tested with integer operations
-// and one branch.
+// The hot loop. The point lives in memory, in two places used in turn, so that each step reads
+// the doubles the one before it stored; an overflow shows as an infinite stored coordinate and
+// an invalid truncation as the indefinite integer, both tested with integer operations and one
+// branch.
 template <Placement ThePlacement, bool WithPoints, bool Floored>
 BatchResult IntegrateBatch(const StepSetup& s, Point3& current, gfx::Point* out, Point3* points,
                            int count) noexcept {
     StepConstants constants = ConstantsOf(s);
-    // The point is carried as extended values that hold doubles exactly: kept as doubles,
-    // GCC pairs them in a vector register, and reloading them from that costs a stalled
-    // store-to-load forwarding every step.
-    Extended x0 = current.x;
-    Extended y0 = current.y;
-    Extended z0 = current.z;
+    std::array<Point3, 2> turns{current, current};
     BatchResult result;
     int k = 0;
     for (; k < count; ++k) {
         ReadFromMemoryEachStep(constants);
-        Point3 next;
-        if (X87Step<ThePlacement, Floored>(s, constants, x0, y0, z0, next, out[k])) {
+        const Point3& from = turns[static_cast<unsigned>(k) & 1u];
+        Point3& next = turns[(static_cast<unsigned>(k) & 1u) ^ 1u];
+        if (X87Step<ThePlacement, Floored>(s, constants, from.x, from.y, from.z, next, out[k])) {
             break;
         }
         if constexpr (WithPoints) {
             points[k] = next;
         }
-        x0 = next.x;
-        y0 = next.y;
-        z0 = next.z;
     }
     result.completed = k;
     if (k == count) {
-        current = {static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(z0)};
+        current = turns[static_cast<unsigned>(k) & 1u];
         return result;
     }
     result.failure = RetraceFailingStep(constants, k, current);

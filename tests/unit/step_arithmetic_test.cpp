@@ -8,10 +8,20 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__x86_64__) && !defined(__SSE3__)
+#error \
+    "compiled without SSE3, these tests would test the portable fallbacks instead of the x87 code"
+#endif
+
 namespace {
 
+using render::step_arithmetic::ConstantsOf;
 using render::step_arithmetic::Extended;
 using render::step_arithmetic::Lowered;
+using render::step_arithmetic::ScaledTruncation;
+using render::step_arithmetic::ScaledTruncationNotingRise;
+using render::step_arithmetic::StoredStep;
+using render::step_arithmetic::StoredStepInMemory;
 using render::step_arithmetic::TruncateNotingRise;
 using render::step_arithmetic::TruncateOrIndefinite;
 
@@ -62,6 +72,65 @@ TEST(StepArithmetic, OutOfRangeTruncationsAreIndefiniteWithOrWithoutTheRise) {
     }
     // A failed step's indefinite value may still be lowered: it wraps rather than overflows.
     EXPECT_EQ(Lowered(kIndefinite, true), std::numeric_limits<std::int64_t>::max());
+}
+
+// The step written in x87 code from memory to memory against the same step in C++, over a
+// stretch of a trajectory and on points where a stored coordinate overflows.
+TEST(StepArithmetic, TheStepFromMemoryStoresWhatTheStepInCxxStores) {
+    const render::ParamBlock params{10.0, 28.0, 8.0 / 3.0, 0};
+    const auto constants = ConstantsOf(params, 7.25);
+    render::Point3 p{0.1, 0.0, 0.0};
+    for (int step = 0; step < 20000; ++step) {
+        render::Point3 fromMemory;
+        StoredStepInMemory(constants, p.x, p.y, p.z, fromMemory);
+        const render::Point3 inCxx = StoredStep(constants, p.x, p.y, p.z);
+        ASSERT_EQ(fromMemory.x, inCxx.x) << "step " << step;
+        ASSERT_EQ(fromMemory.y, inCxx.y) << "step " << step;
+        ASSERT_EQ(fromMemory.z, inCxx.z) << "step " << step;
+        p = inCxx;
+    }
+    const render::Point3 overflowing[] = {{1e300, -1e300, 1e300}, {-1e200, 1e200, 1e160}};
+    for (const render::Point3& q : overflowing) {
+        render::Point3 fromMemory;
+        StoredStepInMemory(constants, q.x, q.y, q.z, fromMemory);
+        const render::Point3 inCxx = StoredStep(constants, q.x, q.y, q.z);
+        EXPECT_EQ(fromMemory.x, inCxx.x);
+        EXPECT_EQ(fromMemory.y, inCxx.y);
+        EXPECT_EQ(fromMemory.z, inCxx.z);
+    }
+}
+
+// The scaled truncations from memory against the truncations of the extended product.
+TEST(StepArithmetic, ScaledTruncationsFromMemoryMatchTheProductsTruncations) {
+    const double coordinates[] = {0.0,
+                                  -0.0,
+                                  1.5,
+                                  -1.5,
+                                  -0.1,
+                                  17.0,
+                                  -17.0,
+                                  1e18,
+                                  -1e18,
+                                  4e18,
+                                  -4e18,
+                                  1e300,
+                                  -1e300,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    const double scales[] = {1.0, 7.25, -3.5, 0.1, 1e-310};
+    for (const double scale : scales) {
+        for (const double d : coordinates) {
+            const Extended product = Extended{d} * scale;
+            bool expectedUp = false;
+            const std::int64_t expected = TruncateNotingRise(product, expectedUp);
+            bool wentUp = !expectedUp;
+            EXPECT_EQ(ScaledTruncationNotingRise(d, scale, wentUp), expected)
+                << d << " × " << scale;
+            EXPECT_EQ(wentUp, expectedUp) << d << " × " << scale;
+            EXPECT_EQ(ScaledTruncation(d, scale), expected) << d << " × " << scale;
+        }
+    }
 }
 
 }  // namespace
