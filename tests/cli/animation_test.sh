@@ -3,11 +3,11 @@
 # over several runs, Ctrl+C during a video and during numbered frames, and no ffmpeg.
 # Usage: animation_test.sh path/to/quivvel-render
 set -uo pipefail
+# shellcheck source=../support/require_tools.sh
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools ffmpeg ffmpeg ffprobe || exit 1
 # shellcheck source=cli_lib.sh
 source "$(dirname "$0")/cli_lib.sh"
-
-command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null ||
-    { echo "FAIL: ffmpeg and ffprobe (Debian's ffmpeg package) are missing" >&2; exit 1; }
 
 # frames_of FILE: "width,height,frames" as ffprobe counts them by decoding every frame.
 frames_of() {

@@ -4,10 +4,12 @@
 # Usage: export_test.sh path/to/quivvel-render
 set -uo pipefail
 
+# shellcheck source=../support/require_tools.sh
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools libxml2-utils xmllint || exit 1
 # shellcheck source=cli_lib.sh
 source "$(dirname "$0")/cli_lib.sh"
 require_numpy
-command -v xmllint >/dev/null || { echo "FAIL: xmllint (libxml2-utils) is missing" >&2; exit 1; }
 
 # --- refusals --------------------------------------------------------------------------------
 

@@ -5,18 +5,10 @@
 set -euo pipefail
 
 # A missing tool fails the scenario by name; a scenario left out would pass unseen.
-e2e_require_tools() {
-    local tool missing=()
-    for tool in Xvfb openbox xdotool xprop xwininfo wmctrl import compare; do
-        command -v "$tool" >/dev/null || missing+=("$tool")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "FAIL: missing ${missing[*]} (packages xvfb, openbox, xdotool, x11-utils, wmctrl," \
-            "imagemagick; scripts/install-deps.sh test installs them)" >&2
-        exit 1
-    fi
-}
-e2e_require_tools
+# shellcheck source=../support/require_tools.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/require_tools.sh"
+require_tools "xvfb, openbox, xdotool, x11-utils, wmctrl, imagemagick" \
+    Xvfb openbox xdotool xprop xwininfo wmctrl import compare || exit 1
 
 E2E_PIDS=()
 # Every folder a scenario makes lives in here.

@@ -5,7 +5,7 @@
 # picture opened again brings back every setting.
 # Usage: explorer.sh QUIVVEL-EXPLORER QUIVVEL-RENDER
 source "$(dirname "$0")/e2e_lib.sh"
-command -v xclip >/dev/null || fail "missing xclip (scripts/install-deps.sh test installs it)"
+require_tools xclip xclip || exit 1
 
 explorer=$(realpath "$1")
 render=$(realpath "$2")

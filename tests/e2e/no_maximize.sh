@@ -14,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
-command -v wmctrl >/dev/null || fail "missing wmctrl (package wmctrl)"
+require_tools wmctrl wmctrl || exit 1
 
 quivvel=$1
 licence=$2

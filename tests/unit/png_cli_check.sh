@@ -4,6 +4,9 @@
 # decodes the pixels, which must be those of the BMP of the same render.
 # Usage: png_cli_check.sh path/to/quivvel-render
 set -uo pipefail
+# shellcheck source=../support/require_tools.sh
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools pngcheck pngcheck || exit 1
 
 render=$(realpath "$1")
 work=$(mktemp -d)
@@ -13,7 +16,6 @@ cd "$work" || exit 1
 # Debian's Python, which python3-pil installs Pillow for: a python3 found earlier on PATH (pyenv,
 # a virtual environment) may not see it.
 python=/usr/bin/python3
-command -v pngcheck >/dev/null || { echo "FAIL: pngcheck is not installed" >&2; exit 1; }
 "$python" -c 'import PIL' 2>/dev/null || { echo "FAIL: Pillow (python3-pil) is not installed" >&2; exit 1; }
 
 # Colours whose channels all differ, so that swapped channels show in the comparison.

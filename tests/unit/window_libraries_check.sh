@@ -4,7 +4,9 @@
 # Usage: window_libraries_check.sh path/to/quivvel path/to/quivvel-render
 set -uo pipefail
 
-command -v readelf >/dev/null || { echo "FAIL: readelf (binutils) is not installed" >&2; exit 1; }
+# shellcheck source=../support/require_tools.sh
+source "$(dirname "$0")/../support/require_tools.sh"
+require_tools binutils readelf || exit 1
 
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 
