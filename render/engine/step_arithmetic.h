@@ -233,7 +233,8 @@ template <Placement ThePlacement>
 // The step of StoredStep in x87 code of its own, from a point in memory to `next` in memory,
 // with the same operations in the same order. Every operand is in memory, so GCC keeps nothing
 // of it on the register stack: left to itself, it shuffles the stack and spills extended values
-// at every step. It needs three places on the stack, which its clobbers keep free.
+// at every step. It needs two places on the stack, which its clobbers keep free. `next` is
+// written while the point is still read, so the two must be apart.
 inline void StoredStepInMemory(const StepConstants& k, const double& x0, const double& y0,
                                const double& z0, Point3& next) noexcept {
 #if defined(__x86_64__)
@@ -299,7 +300,7 @@ inline std::int64_t ScaledTruncationNotingRise(const double& d, const double& sc
         "fstp %%st(0)"
         : [result] "=m"(result), "=@cca"(wentUp)
         : [d] "m"(d), [scale] "m"(scale)
-        : "st", "st(1)", "st(2)");
+        : "st", "st(1)");
     return result;
 #else
     return TruncateNotingRise(Extended{d} * scale, wentUp);
