@@ -336,9 +336,9 @@ inline std::int64_t ScaledTruncationFor(const double& d, const double& scale,
 // ones) would be invalid. The failure is decided on the truncations; `Floored` (a setup whose
 // floorPixels is set; a template argument, so that the truncating loops pay nothing for it)
 // then takes one from those that went up. A plane's steps run in x87 code of their own from
-// memory to memory and truncate all three products there, which costs less than testing the
-// one the plane leaves out as SurelyTruncatable does; a view's steps, which place none of the
-// three, test them so.
+// memory to memory and truncate the two products the plane places; the coordinates a step
+// does not place (one of a plane's, all three of a view's) are tested as SurelyTruncatable
+// does, and a step that seems to fail is decided by FailsByTheRule.
 template <Placement ThePlacement, bool Floored = false>
 [[gnu::always_inline]] inline bool X87Step(const StepSetup& s, const StepConstants& k,
                                            const double& x0, const double& y0, const double& z0,
@@ -369,26 +369,28 @@ template <Placement ThePlacement, bool Floored = false>
         return failed;
     }
     StoredStepInMemory(k, x0, y0, z0, next);
-    // Which coordinates the plane places, and so which are rounded down when Floored.
-    constexpr bool kFloorX =
-        Floored && (ThePlacement == Placement::XY || ThePlacement == Placement::XZ);
-    constexpr bool kFloorY =
-        Floored && (ThePlacement == Placement::XY || ThePlacement == Placement::ZY);
-    constexpr bool kFloorZ =
-        Floored && (ThePlacement == Placement::ZY || ThePlacement == Placement::XZ);
-    bool upX = false;
-    bool upY = false;
-    bool upZ = false;
-    std::int64_t px = ScaledTruncationFor<kFloorX>(next.x, k.scale, upX);
-    std::int64_t py = ScaledTruncationFor<kFloorY>(next.y, k.scale, upY);
-    std::int64_t pz = ScaledTruncationFor<kFloorZ>(next.z, k.scale, upZ);
-    // An overflowed coordinate needs no test of its own: its product with the scale is
-    // infinite, or NaN for a scale of zero, and truncates to the indefinite integer.
-    const bool failed = AnyOf(px == kIndefinite, py == kIndefinite, pz == kIndefinite);
-    if constexpr (Floored) {
-        px = Lowered(px, upX);
-        py = Lowered(py, upY);
-        pz = Lowered(pz, upZ);
+    // The plane places two coordinates, truncated (and rounded down when Floored); the third
+    // is only tested, as an integer, for being surely truncatable.
+    constexpr bool kPlacesX = ThePlacement == Placement::XY || ThePlacement == Placement::XZ;
+    constexpr bool kPlacesY = ThePlacement == Placement::XY || ThePlacement == Placement::ZY;
+    constexpr bool kPlacesZ = ThePlacement == Placement::ZY || ThePlacement == Placement::XZ;
+    bool failed = false;
+    const auto pixel = [&](auto placed, const double& d) -> std::int64_t {
+        if constexpr (placed()) {
+            bool wentUp = false;
+            const std::int64_t truncated = ScaledTruncationFor<Floored>(d, k.scale, wentUp);
+            failed = failed || truncated == kIndefinite;
+            return Floored ? Lowered(truncated, wentUp) : truncated;
+        } else {
+            failed = failed || !SurelyTruncatable(k, d);
+            return 0;
+        }
+    };
+    const std::int64_t px = pixel(std::bool_constant<kPlacesX>{}, next.x);
+    const std::int64_t py = pixel(std::bool_constant<kPlacesY>{}, next.y);
+    const std::int64_t pz = pixel(std::bool_constant<kPlacesZ>{}, next.z);
+    if (failed) [[unlikely]] {
+        failed = FailsByTheRule<ThePlacement>(s, k, next);
     }
     position = Project<ThePlacement>(s, px, py, pz);
     return failed;
