@@ -7,45 +7,46 @@
 
 #include <atomic>
 
-#include "cli/animation.h"
-#include "cli/frame_scheduler.h"
-#include "cli/outputs/video.h"
+#include "cli/parsing/options.h"
 #include "render/png/png_writer.h"
+#include "run/animation.h"
+#include "run/frame_scheduler.h"
+#include "run/outputs/video.h"
 
 namespace {
 
 constexpr std::int32_t kFrames = 32;
 
-cli::CliOptions AnimationOptions(const char* type) {
+run::RunOptions AnimationOptions(const char* type) {
     return cli::ParseOptions({"--frames", std::to_string(kFrames), "--count", "1000000", "--type",
                               type, "--sweep", "yaw=0:90", "--size", "640x480", "-o", "bench.png"},
-                             cli::InitialSettings(), {});
+                             run::InitialSettings(), {});
 }
 
 // What each worker does after the render: the RGB a video is sent, or a PNG frame's bytes.
 enum class Product { VideoRgb, PngFile };
 
 void Animation(benchmark::State& state, const char* type, Product product) {
-    const cli::CliOptions options = AnimationOptions(type);
-    const cli::AnimationFrames frames(options);
+    const run::RunOptions options = AnimationOptions(type);
+    const run::AnimationFrames frames(options);
     const auto threads = static_cast<std::int32_t>(state.range(0));
     std::atomic<std::uint64_t> bytes{0};
-    cli::FrameWork work;
+    run::FrameWork work;
     work.make = [&](std::int32_t number, const std::atomic<bool>& stop) {
-        const cli::RenderSettings settings = frames.SettingsOf(number);
+        const run::RenderSettings settings = frames.SettingsOf(number);
         const render::RenderResult result = frames.Render(settings, stop);
-        cli::FinishedFrame frame;
+        run::FinishedFrame frame;
         if (product == Product::VideoRgb) {
-            frame.pixels = cli::Rgb24Of(result.image);
+            frame.pixels = run::Rgb24Of(result.image);
         } else {
             bytes += render::EncodePng(result.image, {}, 1).size();
         }
         return frame;
     };
-    work.deliver = [&](std::int32_t, cli::FinishedFrame& frame) { bytes += frame.pixels.size(); };
+    work.deliver = [&](std::int32_t, run::FinishedFrame& frame) { bytes += frame.pixels.size(); };
     work.keepGoing = [] { return true; };
     for (auto _ : state) {
-        cli::RunFrames({1, kFrames, threads, 2 * threads}, work);
+        run::RunFrames({1, kFrames, threads, 2 * threads}, work);
     }
     benchmark::DoNotOptimize(bytes.load());
     state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()),

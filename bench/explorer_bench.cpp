@@ -10,28 +10,28 @@
 #include <mutex>
 #include <thread>
 
-#include "cli/settings/field_reading.h"
 #include "explorer/drawing.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/view_moves.h"
 #include "render/engine/progressive_density.h"
 #include "render/engine/render.h"
+#include "run/settings/field_reading.h"
 
 namespace {
 
-cli::RenderSettings Settings(const char* count) {
-    cli::RenderSettings s = explorer::OpeningSettings();
-    cli::ApplySetting(s, "size", "1280x800");
-    cli::ApplySetting(s, "scale", "1.2");
-    cli::ApplySetting(s, "count", count);
-    cli::ApplySetting(s, "view", "30,20");
+run::RenderSettings Settings(const char* count) {
+    run::RenderSettings s = explorer::OpeningSettings();
+    run::ApplySetting(s, "size", "1280x800");
+    run::ApplySetting(s, "scale", "1.2");
+    run::ApplySetting(s, "count", count);
+    run::ApplySetting(s, "view", "30,20");
     return s;
 }
 
-explorer::DrawingOrder OrderOf(const cli::RenderSettings& s, std::uint64_t generation) {
+explorer::DrawingOrder OrderOf(const run::RenderSettings& s, std::uint64_t generation) {
     explorer::DrawingOrder order;
     order.generation = generation;
-    order.request = cli::ReadSettings(s);
+    order.request = run::ReadSettings(s);
     order.request.threads = static_cast<std::int32_t>(std::thread::hardware_concurrency());
     return order;
 }
@@ -67,7 +67,7 @@ class Waiter {
 // each change also frames the picture (the opening picture, a double-click, F), and the
 // framing's pre-run comes first.
 void FirstPictures(benchmark::State& state, bool fit) {
-    cli::RenderSettings s = Settings("100000000");
+    run::RenderSettings s = Settings("100000000");
     Waiter waiter;
     std::uint64_t generation = 0;
     for (auto _ : state) {
@@ -115,7 +115,7 @@ constexpr std::int64_t kRefineSteps = 100'000'000;
 
 // Refining to the Count in passes, a picture after each...
 void BM_Explorer_RefineToTheCount(benchmark::State& state) {
-    const cli::RenderSettings s = Settings("100000000");
+    const run::RenderSettings s = Settings("100000000");
     Waiter waiter;
     std::uint64_t generation = 0;
     for (auto _ : state) {

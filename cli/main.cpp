@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/interrupt.h"
-#include "cli/outputs/output.h"
-#include "cli/run.h"
+#include "cli/run_cli.h"
 #include "rtl/conversions.h"
+#include "run/outputs/output.h"
 
 int main(int argc, char** argv) {
     rtl::SetDecimalSeparator(rtl::LocaleDecimalSeparator());
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     const cli::CliEnvironment env{std::cout,
                                   std::cerr,
                                   isatty(STDERR_FILENO) == 1,
-                                  cli::DescriptorSink(STDOUT_FILENO),
+                                  run::DescriptorSink(STDOUT_FILENO),
                                   cli::CatchInterrupt(),
                                   {}};
     return cli::RunCli(args, env);

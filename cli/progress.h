@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/run.h"
+
 namespace cli {
 
 // "[#########-----------]  45%  71.2 M steps/s  0:12 left"; `unit` names what is counted
@@ -15,15 +17,15 @@ std::string FormatProgress(std::int64_t done, std::int64_t total, double elapsed
 
 // Draws the bar in place on one line. It stays silent when disabled (standard error is not a
 // terminal) and during a render's first second, so short renders and scripts see nothing.
-class ProgressMeter {
+class ProgressMeter final : public run::ProgressDisplay {
   public:
     ProgressMeter(std::ostream& out, bool enabled, std::string_view unit = "steps")
         : out_(out), enabled_(enabled), unit_(unit) {}
 
     // Redraws the bar at most a few times a second.
-    void Update(std::int64_t done, std::int64_t total, double elapsedSeconds);
+    void Update(std::int64_t done, std::int64_t total, double elapsedSeconds) override;
     // Clears the bar, if one was drawn, leaving the cursor at the start of an empty line.
-    void Finish();
+    void Finish() override;
 
     bool Shown() const noexcept { return shown_; }
 

@@ -5,10 +5,10 @@
 #include <new>
 #include <utility>
 
-#include "cli/run.h"
 #include "render/engine/progressive_density.h"
 #include "render/engine/read_inputs.h"
 #include "render/look/tone_map.h"
+#include "run/run.h"
 
 namespace explorer {
 
@@ -175,7 +175,7 @@ void Drawing::StepDensity(Job& job) {
                : job.finished ? DrawingState::Done
                : paused       ? DrawingState::Paused
                               : DrawingState::Drawing,
-               failure ? cli::FailureText(*failure) : std::string());
+               failure ? run::FailureText(*failure) : std::string());
 }
 
 // The counts so far in the colours asked for last.
@@ -210,7 +210,7 @@ void Drawing::StepWhole(Job& job) {
     job.finished = true;
     Hand(job, std::move(result.image), nullptr,
          result.failure ? DrawingState::Failed : DrawingState::Done,
-         result.failure ? cli::FailureText(*result.failure) : std::string());
+         result.failure ? run::FailureText(*result.failure) : std::string());
 }
 
 void Drawing::Hand(Job& job, gfx::Bitmap image, std::shared_ptr<const render::DensityCounts> counts,

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
-#include "cli/settings/field_reading.h"
-#include "cli/settings/look_text.h"
+#include "run/settings/field_reading.h"
+#include "run/settings/look_text.h"
 
 namespace explorer {
 
@@ -18,20 +18,20 @@ bool IsSafe(char c) {
 
 }  // namespace
 
-cli::RenderSettings OpeningSettings() {
-    cli::RenderSettings settings = cli::InitialSettings();
-    cli::ApplySetting(settings, "type", "density");
-    cli::ApplySetting(settings, "trajectories", "8");
-    cli::ApplySetting(settings, "count", "10000000");
+run::RenderSettings OpeningSettings() {
+    run::RenderSettings settings = run::InitialSettings();
+    run::ApplySetting(settings, "type", "density");
+    run::ApplySetting(settings, "trajectories", "8");
+    run::ApplySetting(settings, "count", "10000000");
     return settings;
 }
 
-bool OnlyColoursDiffer(const cli::RenderSettings& a, const cli::RenderSettings& b) {
-    if (a.type != cli::kTypeDensity || b.type != cli::kTypeDensity) {
+bool OnlyColoursDiffer(const run::RenderSettings& a, const run::RenderSettings& b) {
+    if (a.type != run::kTypeDensity || b.type != run::kTypeDensity) {
         return false;
     }
-    const auto counted = [](const cli::RenderSettings& s) {
-        const render::RenderRequest r = cli::ReadSettings(s);
+    const auto counted = [](const run::RenderSettings& s) {
+        const render::RenderRequest r = run::ReadSettings(s);
         return std::tuple(r.params.a, r.params.b, r.params.c, r.params.Count, r.pixelScale,
                           r.offsetLeft, r.offsetTop, r.plane, r.view, r.density.supersample,
                           r.trajectories, r.width, r.height, r.runSteps);
@@ -39,52 +39,83 @@ bool OnlyColoursDiffer(const cli::RenderSettings& a, const cli::RenderSettings& 
     return counted(a) == counted(b);
 }
 
-cli::RenderSettings CommandLineSettings(const cli::RenderSettings& shown) {
-    cli::RenderSettings settings = shown;
-    if (settings.type != cli::kTypeDensity) {
-        const cli::RenderSettings defaults = cli::InitialSettings();
+run::RenderSettings CommandLineSettings(const run::RenderSettings& shown) {
+    run::RenderSettings settings = shown;
+    if (settings.type != run::kTypeDensity) {
+        const run::RenderSettings defaults = run::InitialSettings();
         settings.trajectories = defaults.trajectories;
         settings.depth = defaults.depth;
     }
     return settings;
 }
 
-std::vector<std::string> CommandLineArguments(const cli::RenderSettings& shown,
+std::vector<std::string> CommandLineArguments(const run::RenderSettings& shown,
                                               const std::string& output) {
-    const cli::RenderSettings defaults = cli::InitialSettings();
-    const cli::RenderSettings settings = CommandLineSettings(shown);
+    const run::RenderSettings defaults = run::InitialSettings();
+    const run::RenderSettings settings = CommandLineSettings(shown);
     std::vector<std::string> arguments;
-    for (const std::string_view name : cli::SettingNames()) {
+    for (const std::string_view name : run::SettingNames()) {
         if (name == "count" || name == "size" || (name == "plane" && settings.view)) {
             continue;
         }
-        const std::string text = cli::SettingText(settings, name);
-        if (text != cli::SettingText(defaults, name)) {
-            arguments.push_back(cli::OptionOf(name));
+        const std::string text = run::SettingText(settings, name);
+        if (text != run::SettingText(defaults, name)) {
+            arguments.push_back(run::OptionOf(name));
             arguments.push_back(text);
         }
     }
     for (const std::string_view name : {"count", "size"}) {
-        arguments.push_back(cli::OptionOf(name));
-        arguments.push_back(cli::SettingText(settings, name));
+        arguments.push_back(run::OptionOf(name));
+        arguments.push_back(run::SettingText(settings, name));
     }
     arguments.push_back("-o");
     arguments.push_back(output);
     return arguments;
 }
 
-std::vector<std::string> TurntableArguments(const cli::RenderSettings& shown,
-                                            const std::string& output, int frames) {
-    cli::RenderSettings turned = shown;
+namespace {
+
+// The view a turntable starts from, and the yaw sweep of its whole turn, one frame's step
+// short of it so that the last frame leads back into the first.
+run::RenderSettings Turned(const run::RenderSettings& shown) {
+    run::RenderSettings turned = shown;
     turned.view = shown.view.value_or(render::ViewAngles{});
-    std::vector<std::string> arguments = CommandLineArguments(turned, output);
+    return turned;
+}
+
+run::SweepText TurnOf(const run::RenderSettings& turned, int frames) {
     const double first = turned.view->yaw;
     const double last = first + 360.0 - 360.0 / std::max(frames, 1);
-    const std::vector<std::string> sweep{
-        "--frames", std::to_string(frames), "--sweep",
-        "yaw=" + cli::DecimalText(first) + ":" + cli::DecimalText(last)};
+    return {"yaw", run::DecimalText(first), run::DecimalText(last)};
+}
+
+}  // namespace
+
+std::vector<std::string> TurntableArguments(const run::RenderSettings& shown,
+                                            const std::string& output, int frames) {
+    const run::RenderSettings turned = Turned(shown);
+    std::vector<std::string> arguments = CommandLineArguments(turned, output);
+    const run::SweepText turn = TurnOf(turned, frames);
+    const std::vector<std::string> sweep{"--frames", std::to_string(frames), "--sweep",
+                                         turn.name + "=" + turn.first + ":" + turn.last};
     arguments.insert(arguments.end() - 2, sweep.begin(), sweep.end());
     return arguments;
+}
+
+run::RunOptions ExportOptions(const run::RenderSettings& shown, const std::string& output) {
+    run::RunOptions options;
+    options.settings = CommandLineSettings(shown);
+    options.output = output;
+    return options;
+}
+
+run::RunOptions TurntableOptions(const run::RenderSettings& shown, const std::string& output,
+                                 int frames) {
+    const run::RenderSettings turned = Turned(shown);
+    run::RunOptions options = ExportOptions(turned, output);
+    options.animation.frames = frames;
+    options.animation.sweepTexts.push_back(TurnOf(turned, frames));
+    return options;
 }
 
 std::string ShellQuoted(std::string_view word) {

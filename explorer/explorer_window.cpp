@@ -19,10 +19,6 @@
 #include <QTimer>
 #include <thread>
 
-#include "cli/outputs/picture_file.h"
-#include "cli/settings/field_reading.h"
-#include "cli/settings/look_text.h"
-#include "cli/settings/recorded_settings.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/export_dialog.h"
 #include "explorer/export_job.h"
@@ -32,6 +28,10 @@
 #include "qtgfx/qimage_bitmap.h"
 #include "render/look/tone_map.h"
 #include "rtl/exceptions.h"
+#include "run/outputs/picture_file.h"
+#include "run/settings/field_reading.h"
+#include "run/settings/look_text.h"
+#include "run/settings/recorded_settings.h"
 
 namespace explorer {
 
@@ -94,12 +94,12 @@ ExplorerWindow::ExplorerWindow(QWidget* parent)
     connect(panel_, &SettingsPanel::settingEdited, this, &ExplorerWindow::Edit);
     connect(area_, &PictureArea::turned, this, [this](int dx, int dy) {
         Change(
-            [&](cli::RenderSettings& s) { Turn(s, dx * kDegreesPerPixel, dy * kDegreesPerPixel); });
+            [&](run::RenderSettings& s) { Turn(s, dx * kDegreesPerPixel, dy * kDegreesPerPixel); });
     });
     connect(area_, &PictureArea::moved, this,
-            [this](int dx, int dy) { Change([&](cli::RenderSettings& s) { Move(s, dx, dy); }); });
+            [this](int dx, int dy) { Change([&](run::RenderSettings& s) { Move(s, dx, dy); }); });
     connect(area_, &PictureArea::zoomed, this, [this](double notches, QPoint at) {
-        Change([&](cli::RenderSettings& s) {
+        Change([&](run::RenderSettings& s) {
             ZoomAbout(s, std::pow(kZoomPerNotch, notches), at.x(), at.y());
         });
     });
@@ -135,7 +135,7 @@ void ExplorerWindow::BuildMenus() {
     const auto turnKey = [this, view](const QString& name, const QKeySequence& key, double yaw,
                                       double pitch) {
         view->addAction(name, key, this, [this, yaw, pitch] {
-            Change([&](cli::RenderSettings& s) { Turn(s, yaw, pitch); });
+            Change([&](run::RenderSettings& s) { Turn(s, yaw, pitch); });
         });
     };
     turnKey("Turn &Left", Qt::Key_Left, -kDegreesPerKey, 0);
@@ -145,7 +145,7 @@ void ExplorerWindow::BuildMenus() {
     view->addSeparator();
     const auto zoomKey = [this, view](const QString& name, QList<QKeySequence> keys, double by) {
         QAction* action = view->addAction(name, this, [this, by] {
-            Change([&](cli::RenderSettings& s) {
+            Change([&](run::RenderSettings& s) {
                 ZoomAbout(s, by, s.size.width / 2, s.size.height / 2);
             });
         });
@@ -161,10 +161,10 @@ void ExplorerWindow::BuildMenus() {
 
 template <typename ChangeOf>
 void ExplorerWindow::Change(ChangeOf change) {
-    cli::RenderSettings changed = settings_;
+    run::RenderSettings changed = settings_;
     try {
         change(changed);
-        cli::ReadSettings(changed);
+        run::ReadSettings(changed);
     } catch (const std::exception& error) {
         statusBar()->showMessage(QString::fromStdString(error.what()), kMessageMilliseconds);
         return;
@@ -175,11 +175,11 @@ void ExplorerWindow::Change(ChangeOf change) {
 }
 
 void ExplorerWindow::Edit(const std::string& name, const std::string& text) {
-    cli::RenderSettings changed = settings_;
+    run::RenderSettings changed = settings_;
     try {
-        cli::ApplySetting(changed, name, text);
-        cli::ReadSettings(changed);
-    } catch (const cli::SettingError& error) {
+        run::ApplySetting(changed, name, text);
+        run::ReadSettings(changed);
+    } catch (const run::SettingError& error) {
         Refused(name, QString::fromStdString(error.what()));
         return;
     } catch (const rtl::Exception& error) {
@@ -207,7 +207,7 @@ void ExplorerWindow::Refused(const std::string& name, const QString& why) {
 void ExplorerWindow::Restart() {
     DrawingOrder order;
     order.generation = ++generation_;
-    order.request = cli::ReadSettings(settings_);
+    order.request = run::ReadSettings(settings_);
     order.request.threads =
         static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
     order.fit = fitWanted_;
@@ -237,7 +237,7 @@ void ExplorerWindow::TogglePause() {
 }
 
 void ExplorerWindow::Retone() {
-    const render::ToneMapping look = cli::ToneMappingOf(settings_);
+    const render::ToneMapping look = run::ToneMappingOf(settings_);
     drawing_->SetLook(look, ++look_);
     if (counts_) {
         area_->SetPicture(qtgfx::ToQImage(render::ToneMapImage(*counts_, look)));
@@ -257,7 +257,7 @@ void ExplorerWindow::ShowPicture(const DrawnPicture& picture) {
     counts_ = picture.counts;
     if (counts_ && picture.look != look_) {
         area_->SetPicture(
-            qtgfx::ToQImage(render::ToneMapImage(*counts_, cli::ToneMappingOf(settings_))));
+            qtgfx::ToQImage(render::ToneMapImage(*counts_, run::ToneMappingOf(settings_))));
     } else if (!picture.image.Empty()) {
         area_->SetPicture(qtgfx::ToQImage(picture.image));
     }
@@ -286,11 +286,11 @@ void ExplorerWindow::CopyCommandLine() {
 
 bool ExplorerWindow::OpenPicture(const QString& path) {
     const std::string name = path.toStdString();
-    cli::RenderSettings opened = cli::InitialSettings();
+    run::RenderSettings opened = run::InitialSettings();
     try {
-        cli::ApplyRecordedSettings(cli::ReadPictureFile(name), name, opened);
+        run::ApplyRecordedSettings(run::ReadPictureFile(name), name, opened);
         opened.size = settings_.size;
-        cli::ReadSettings(opened);
+        run::ReadSettings(opened);
     } catch (const std::exception& error) {
         QMessageBox::warning(this, "Quivvel Explorer",
                              QFileInfo(path).fileName() +
@@ -299,7 +299,7 @@ bool ExplorerWindow::OpenPicture(const QString& path) {
         return false;
     }
     settings_ = opened;
-    for (const std::string_view setting : cli::SettingNames()) {
+    for (const std::string_view setting : run::SettingNames()) {
         panel_->Mark(std::string(setting), {});
     }
     panel_->Show(settings_);
@@ -337,9 +337,9 @@ void ExplorerWindow::ExportPicture() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    cli::RenderSettings exported = settings_;
+    run::RenderSettings exported = settings_;
     exported.size = dialog.Size();
-    RunExport(CommandLineArguments(exported, dialog.FileName().toStdString()), dialog.FileName());
+    RunExport(ExportOptions(exported, dialog.FileName().toStdString()), dialog.FileName());
 }
 
 void ExplorerWindow::ExportTurntable() {
@@ -347,36 +347,36 @@ void ExplorerWindow::ExportTurntable() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    cli::RenderSettings exported = settings_;
+    run::RenderSettings exported = settings_;
     exported.size = dialog.Size();
-    const std::vector<std::string> arguments =
-        TurntableArguments(exported, dialog.FileName().toStdString(), dialog.Frames());
-    RunExport(arguments, dialog.FileName());
+    RunExport(TurntableOptions(exported, dialog.FileName().toStdString(), dialog.Frames()),
+              dialog.FileName());
 }
 
-void ExplorerWindow::RunExport(const std::vector<std::string>& arguments, const QString& what) {
+void ExplorerWindow::RunExport(run::RunOptions options, const QString& what) {
     auto* progress = new QProgressDialog("Exporting " + QFileInfo(what).fileName() + "...",
                                          "Cancel", 0, 1000, this);
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(0);
     progress->setAttribute(Qt::WA_DeleteOnClose);
     auto* timer = new QTimer(progress);
-    export_ = std::make_unique<ExportJob>(arguments, [this, progress](int status,
-                                                                      const std::string& messages) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, progress, status, messages] {
-                progress->close();
-                export_.reset();
-                if (status == 0) {
-                    statusBar()->showMessage("Exported", kMessageMilliseconds);
-                } else if (status != 130) {
-                    QMessageBox::warning(this, "Quivvel Explorer",
-                                         "The export failed:\n" + QString::fromStdString(messages));
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    export_ = std::make_unique<ExportJob>(
+        std::move(options), [this, progress](int status, const std::string& messages) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, progress, status, messages] {
+                    progress->close();
+                    export_.reset();
+                    if (status == 0) {
+                        statusBar()->showMessage("Exported", kMessageMilliseconds);
+                    } else if (status != 130) {
+                        QMessageBox::warning(
+                            this, "Quivvel Explorer",
+                            "The export failed:\n" + QString::fromStdString(messages));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     connect(timer, &QTimer::timeout, progress, [this, progress] {
         if (export_) {
             progress->setValue(static_cast<int>(export_->Progress() * 1000));

@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "cli/settings/settings.h"
 #include "explorer/drawing.h"
+#include "run/settings/run_options.h"
+#include "run/settings/settings.h"
 
 class QLabel;
 
@@ -33,7 +34,7 @@ class ExplorerWindow : public QMainWindow {
     bool OpenPicture(const QString& path);
 
     // What the window stands at, for tests.
-    const cli::RenderSettings& Settings() const noexcept { return settings_; }
+    const run::RenderSettings& Settings() const noexcept { return settings_; }
     PictureArea* Area() const noexcept { return area_; }
     SettingsPanel* Panel() const noexcept { return panel_; }
     const Drawing& Drawer() const noexcept { return *drawing_; }
@@ -63,9 +64,9 @@ class ExplorerWindow : public QMainWindow {
     void CopyCommandLine();
     void ExportPicture();
     void ExportTurntable();
-    void RunExport(const std::vector<std::string>& arguments, const QString& what);
+    void RunExport(run::RunOptions options, const QString& what);
 
-    cli::RenderSettings settings_;
+    run::RenderSettings settings_;
     PictureArea* area_ = nullptr;
     SettingsPanel* panel_ = nullptr;
     QLabel* state_ = nullptr;

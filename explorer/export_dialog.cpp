@@ -19,14 +19,14 @@ constexpr int kMostFrames = 100000;
 
 QSpinBox* Side(int value, QWidget* parent) {
     auto* spin = new QSpinBox(parent);
-    spin->setRange(1, cli::kMaxImageSide);
+    spin->setRange(1, run::kMaxImageSide);
     spin->setValue(value);
     return spin;
 }
 
 }  // namespace
 
-ExportDialog::ExportDialog(Kind kind, cli::ImageSize size, QWidget* parent)
+ExportDialog::ExportDialog(Kind kind, run::ImageSize size, QWidget* parent)
     : QDialog(parent), kind_(kind) {
     setWindowTitle(kind == Kind::Picture ? "Export Picture" : "Export Turntable");
     auto* form = new QFormLayout(this);
@@ -73,7 +73,7 @@ QString ExportDialog::FileName() const {
     return name_->text();
 }
 
-cli::ImageSize ExportDialog::Size() const {
+run::ImageSize ExportDialog::Size() const {
     return {width_->value(), height_->value()};
 }
 

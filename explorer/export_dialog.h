@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "cli/settings/value_text.h"
+#include "run/settings/value_text.h"
 
 class QLineEdit;
 class QSpinBox;
@@ -18,10 +18,10 @@ class ExportDialog : public QDialog {
     enum class Kind { Picture, Turntable };
 
     // The size starts at `size`, the picture area's.
-    ExportDialog(Kind kind, cli::ImageSize size, QWidget* parent = nullptr);
+    ExportDialog(Kind kind, run::ImageSize size, QWidget* parent = nullptr);
 
     QString FileName() const;
-    cli::ImageSize Size() const;
+    run::ImageSize Size() const;
     int Frames() const;
 
   private:

@@ -1,23 +1,46 @@
 #include "explorer/export_job.h"
 
+#include <memory>
 #include <sstream>
 #include <utility>
 
-#include "cli/outputs/output.h"
-#include "cli/run.h"
+#include "run/option_reader.h"
+#include "run/run.h"
 
 namespace explorer {
 
-ExportJob::ExportJob(std::vector<std::string> arguments, Finished finished)
-    : thread_([this, arguments = std::move(arguments), finished = std::move(finished)] {
-          std::ostringstream out;
+namespace {
+
+// Keeps how far the run has come for the window's progress dialog to read.
+class ProgressCounter final : public run::ProgressDisplay {
+  public:
+    ProgressCounter(std::atomic<std::int64_t>& done, std::atomic<std::int64_t>& total)
+        : done_(done), total_(total) {}
+    void Update(std::int64_t done, std::int64_t total, double) override {
+        done_.store(done);
+        total_.store(total);
+    }
+    void Finish() override {}
+
+  private:
+    std::atomic<std::int64_t>& done_;
+    std::atomic<std::int64_t>& total_;
+};
+
+}  // namespace
+
+ExportJob::ExportJob(run::RunOptions options, Finished finished)
+    : thread_([this, options = std::move(options), finished = std::move(finished)]() mutable {
           std::ostringstream err;
-          cli::CliEnvironment env{out, err, false, {}, &interrupted_, {}, {}};
-          env.progress = [this](std::int64_t done, std::int64_t total) {
-              done_.store(done);
-              total_.store(total);
-          };
-          const int status = cli::RunCli(arguments, env);
+          const run::RunEnvironment env{err, {}, &interrupted_, [this](std::string_view) {
+                                            return std::make_unique<ProgressCounter>(done_, total_);
+                                        }};
+          int status = run::kExitUsage;
+          try {
+              status = run::Run(run::CheckedOptions(std::move(options)), env);
+          } catch (const run::UsageError& error) {
+              run::Complain(env) << error.what() << "\n";
+          }
           finished(status, err.str());
       }) {}
 

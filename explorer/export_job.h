@@ -1,5 +1,6 @@
-// A picture or an animation written in the background by quivvel-render's own code from the
-// command line the explorer shows, so that it is byte for byte what that command line writes.
+// A picture or an animation written in the background by the run library from the options of
+// the command line the explorer shows, so that it is byte for byte what that command line
+// writes.
 #pragma once
 
 #include <atomic>
@@ -10,16 +11,18 @@
 #include <thread>
 #include <vector>
 
+#include "run/settings/run_options.h"
+
 namespace explorer {
 
 class ExportJob {
   public:
-    // quivvel-render's exit status and what it said on standard error.
+    // The exit status quivvel-render would give and what it would say on standard error.
     using Finished = std::function<void(int status, const std::string& messages)>;
 
-    // Runs quivvel-render with `arguments` (without the program's name) at once; `finished`
-    // is called on the job's thread.
-    ExportJob(std::vector<std::string> arguments, Finished finished);
+    // Checks `options` together and runs them at once; `finished` is called on the job's
+    // thread.
+    ExportJob(run::RunOptions options, Finished finished);
     // Cancels the job and waits for it: nothing half-written is left behind.
     ~ExportJob();
     ExportJob(const ExportJob&) = delete;

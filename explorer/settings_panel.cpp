@@ -10,9 +10,9 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include "cli/settings/look_text.h"
-#include "cli/settings/value_text.h"
 #include "render/look/gradient.h"
+#include "run/settings/look_text.h"
+#include "run/settings/value_text.h"
 
 namespace explorer {
 
@@ -25,18 +25,18 @@ const char* const kMarked = "background: #ffd0d0;";
 QStringList Accepted(const std::string& name, const QStringList& items) {
     QStringList accepted;
     for (const QString& item : items) {
-        cli::RenderSettings probe = cli::InitialSettings();
+        run::RenderSettings probe = run::InitialSettings();
         try {
-            cli::ApplySetting(probe, name, item.toStdString());
+            run::ApplySetting(probe, name, item.toStdString());
             accepted << item;
-        } catch (const cli::SettingError&) {
+        } catch (const run::SettingError&) {
         }
     }
     return accepted;
 }
 
-QString Text(const cli::RenderSettings& s, const std::string& name) {
-    return QString::fromStdString(cli::SettingText(s, name));
+QString Text(const run::RenderSettings& s, const std::string& name) {
+    return QString::fromStdString(run::SettingText(s, name));
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ void SettingsPanel::PickColour(const std::string& name) {
     }
 }
 
-void SettingsPanel::Show(const cli::RenderSettings& settings) {
+void SettingsPanel::Show(const run::RenderSettings& settings) {
     shown_ = settings;
     for (const auto& [name, widget] : fields_) {
         const QSignalBlocker block(widget);
@@ -179,7 +179,7 @@ void SettingsPanel::Show(const cli::RenderSettings& settings) {
                               settings.view ? settings.view->roll : 0};
     for (int i = 0; i < 3; ++i) {
         const QString text =
-            settings.view ? QString::fromStdString(cli::DecimalText(angles[i])) : QString();
+            settings.view ? QString::fromStdString(run::DecimalText(angles[i])) : QString();
         if (angles_[i]->styleSheet() != kMarked && angles_[i]->text() != text) {
             const QSignalBlocker block(angles_[i]);
             angles_[i]->setText(text);

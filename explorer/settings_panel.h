@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "cli/settings/settings.h"
+#include "run/settings/settings.h"
 
 class QComboBox;
 class QFormLayout;
@@ -24,7 +24,7 @@ class SettingsPanel : public QWidget {
     explicit SettingsPanel(QWidget* parent = nullptr);
 
     // Shows the settings; a field whose text is the same is left alone, as is a marked one.
-    void Show(const cli::RenderSettings& settings);
+    void Show(const run::RenderSettings& settings);
     // Marks the field of that setting with why its text cannot be used; an empty text clears
     // the mark.
     void Mark(const std::string& name, const QString& why);
@@ -47,7 +47,7 @@ class SettingsPanel : public QWidget {
 
     std::map<std::string, QWidget*> fields_;
     QLineEdit* angles_[3] = {};
-    cli::RenderSettings shown_;
+    run::RenderSettings shown_;
 };
 
 }  // namespace explorer

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "cli/settings/field_reading.h"
-#include "cli/settings/look_text.h"
 #include "render/engine/read_inputs.h"
+#include "run/settings/field_reading.h"
+#include "run/settings/look_text.h"
 
 namespace explorer {
 
@@ -29,7 +29,7 @@ struct Origin {
     int top;
 };
 
-Origin OriginOf(const cli::RenderSettings& s) {
+Origin OriginOf(const run::RenderSettings& s) {
     const bool turned = s.view.has_value();
     return {!turned && s.plane == 1 ? 0 : s.size.width / 2,
             !turned && s.plane == 2 ? 0 : s.size.height / 2};
@@ -47,27 +47,27 @@ double NormalAngle(double degrees) {
     return angle == 0 ? 0.0 : angle;  // no "-0"
 }
 
-std::string FieldNumberText(const cli::RenderSettings& settings, double value) {
-    std::string text = cli::DecimalText(value);
+std::string FieldNumberText(const run::RenderSettings& settings, double value) {
+    std::string text = run::DecimalText(value);
     std::replace(text.begin(), text.end(), '.', settings.decimalSeparator);
     return text;
 }
 
-void Turn(cli::RenderSettings& settings, double yawDegrees, double pitchDegrees) {
+void Turn(run::RenderSettings& settings, double yawDegrees, double pitchDegrees) {
     render::ViewAngles view = settings.view.value_or(render::ViewAngles{});
     view.yaw = NormalAngle(view.yaw + yawDegrees);
     view.pitch = NormalAngle(view.pitch + pitchDegrees);
     settings.view = view;
 }
 
-void Move(cli::RenderSettings& settings, int dx, int dy) {
-    const render::RenderRequest request = cli::ReadSettings(settings);
+void Move(run::RenderSettings& settings, int dx, int dy) {
+    const render::RenderRequest request = run::ReadSettings(settings);
     settings.fields.OffsetLeft = std::to_string(std::int64_t{request.offsetLeft} + dx);
     settings.fields.OffsetTop = std::to_string(std::int64_t{request.offsetTop} + dy);
 }
 
-void ZoomAbout(cli::RenderSettings& settings, double factor, int x, int y) {
-    const render::RenderRequest request = cli::ReadSettings(settings);
+void ZoomAbout(run::RenderSettings& settings, double factor, int x, int y) {
+    const render::RenderRequest request = run::ReadSettings(settings);
     const double scaling = ThreeDigits(request.pixelScale / render::ScaleBase * factor);
     if (!(scaling > 0) || !std::isfinite(scaling)) {
         return;
@@ -87,7 +87,7 @@ void ZoomAbout(cli::RenderSettings& settings, double factor, int x, int y) {
     settings.fields.OffsetTop = std::to_string(static_cast<std::int64_t>(top));
 }
 
-void ApplyFraming(cli::RenderSettings& settings, const render::Framing& framing) {
+void ApplyFraming(run::RenderSettings& settings, const render::Framing& framing) {
     settings.fields.Scaling = FieldNumberText(settings, framing.scaling);
     settings.fields.OffsetLeft = std::to_string(framing.offsetLeft);
     settings.fields.OffsetTop = std::to_string(framing.offsetTop);

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "cli/settings/settings.h"
 #include "render/engine/framing.h"
+#include "run/settings/settings.h"
 
 namespace explorer {
 
@@ -20,21 +20,21 @@ inline constexpr double kZoomPerNotch = 1.25;
 
 // Turns the view: dx to the right adds yaw, dy down adds pitch, each kDegreesPerPixel a
 // pixel; without a view, from 0,0,0 (the x-y plane's own view). Angles stay in (−180, 180].
-void Turn(cli::RenderSettings& settings, double yawDegrees, double pitchDegrees);
+void Turn(run::RenderSettings& settings, double yawDegrees, double pitchDegrees);
 
 // Moves the picture by whole pixels, right and down.
-void Move(cli::RenderSettings& settings, int dx, int dy);
+void Move(run::RenderSettings& settings, int dx, int dy);
 
 // Zooms by `factor` about the pixel (x, y) of the picture: the point there stays there to
 // within a pixel. The new Scaling keeps three significant digits. The settings must read
-// (cli::ReadSettings).
-void ZoomAbout(cli::RenderSettings& settings, double factor, int x, int y);
+// (run::ReadSettings).
+void ZoomAbout(run::RenderSettings& settings, double factor, int x, int y);
 
 // The scale and offsets of a framing, written as the fields are.
-void ApplyFraming(cli::RenderSettings& settings, const render::Framing& framing);
+void ApplyFraming(run::RenderSettings& settings, const render::Framing& framing);
 
 // A decimal field text of a value, with the settings' decimal separator.
-std::string FieldNumberText(const cli::RenderSettings& settings, double value);
+std::string FieldNumberText(const run::RenderSettings& settings, double value);
 
 // An angle brought into (−180, 180].
 double NormalAngle(double degrees);

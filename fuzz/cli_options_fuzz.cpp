@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/memory_budget.h"
 #include "cli/parsing/options.h"
-#include "cli/settings/field_reading.h"
-#include "cli/settings/recorded_settings.h"
-#include "cli/settings/settings.h"
 #include "rtl/exceptions.h"
+#include "run/memory_budget.h"
+#include "run/settings/field_reading.h"
+#include "run/settings/recorded_settings.h"
+#include "run/settings/settings.h"
 
 namespace {
 
@@ -42,31 +42,31 @@ std::vector<render::PngText> ReadPicture(const std::string& name) {
     if (name != "picture.png") {
         throw rtl::EFOpenError(rtl::CannotOpenFileMessage(name));
     }
-    return cli::RecordSettings(cli::InitialSettings(), "1.0.0", "");
+    return run::RecordSettings(run::InitialSettings(), "1.0.0", "");
 }
 
-void CheckRecordedSettings(const cli::CliOptions& options) {
-    const std::vector<render::PngText> texts = cli::RecordSettings(options.settings, "1.0.0", "");
-    cli::RenderSettings again = cli::InitialSettings();
+void CheckRecordedSettings(const run::RunOptions& options) {
+    const std::vector<render::PngText> texts = run::RecordSettings(options.settings, "1.0.0", "");
+    run::RenderSettings again = run::InitialSettings();
     try {
-        cli::ApplyRecordedSettings(texts, "picture.png", again);
-    } catch (const cli::SettingError&) {
+        run::ApplyRecordedSettings(texts, "picture.png", again);
+    } catch (const run::SettingError&) {
         Fail("accepted settings are refused once recorded");
     }
-    if (cli::RecordSettings(again, "1.0.0", "") != texts) {
+    if (run::RecordSettings(again, "1.0.0", "") != texts) {
         Fail("accepted settings differ once recorded and read back");
     }
 }
 
 // Fields are read only when the run starts: the settings of a run that would start.
-void CheckMemory(const cli::CliOptions& options) {
+void CheckMemory(const run::RunOptions& options) {
     try {
-        render::RenderRequest request = cli::ReadSettings(options.settings);
+        render::RenderRequest request = run::ReadSettings(options.settings);
         CheckRecordedSettings(options);
         request.density.keepCounts = !options.countsFile.empty();
-        request.threads = cli::ThreadsOf(options);
-        static_cast<void>(cli::MemoryProblem(options, request));
-    } catch (const cli::SettingError&) {
+        request.threads = run::ThreadsOf(options);
+        static_cast<void>(run::MemoryProblem(options, request));
+    } catch (const run::SettingError&) {
     } catch (const rtl::EMathError&) {
     }
 }
@@ -74,13 +74,13 @@ void CheckMemory(const cli::CliOptions& options) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    cli::CliOptions options;
+    run::RunOptions options;
     try {
-        options = cli::ParseOptions(Arguments(data, size), cli::InitialSettings(), ReadPicture);
-    } catch (const cli::UsageError&) {
+        options = cli::ParseOptions(Arguments(data, size), run::InitialSettings(), ReadPicture);
+    } catch (const run::UsageError&) {
         return 0;
     }
-    if (options.action != cli::Action::Render) {
+    if (options.action != run::Action::Render) {
         return 0;
     }
     if (options.settings.trajectories < 1 || options.every < 1 || options.jobs < 0) {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/settings/settings.h"
+#include "run/settings/settings.h"
 
 namespace quivvel {
 
@@ -36,7 +36,7 @@ struct Parameter {
 
 // Each keyword of the function with its default as Python writes it, and its stub type.
 std::vector<Parameter> Parameters(Purpose purpose) {
-    const cli::RenderSettings initial = cli::InitialSettings();
+    const run::RenderSettings initial = run::InitialSettings();
     std::vector<Parameter> parameters;
     for (const std::string& keyword : KeywordsOf(purpose)) {
         const auto extra = std::find_if(std::begin(kExtras), std::end(kExtras),
@@ -48,7 +48,7 @@ std::vector<Parameter> Parameters(Purpose purpose) {
         std::string name = keyword;
         std::replace(name.begin(), name.end(), '_', '-');
         parameters.push_back(
-            {keyword, std::string(py::repr(py::str(cli::SettingText(initial, name)))), "Value"});
+            {keyword, std::string(py::repr(py::str(run::SettingText(initial, name)))), "Value"});
     }
     return parameters;
 }

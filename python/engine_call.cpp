@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "cli/run.h"
-#include "cli/settings/field_reading.h"
 #include "rtl/exceptions.h"
+#include "run/run.h"
+#include "run/settings/field_reading.h"
 
 namespace quivvel {
 
@@ -15,17 +15,17 @@ PyObject* stepFailure = nullptr;
 
 }  // namespace
 
-render::RenderRequest RequestOf(const cli::CliOptions& options) {
+render::RenderRequest RequestOf(const run::RunOptions& options) {
     render::RenderRequest request;
     try {
-        request = cli::ReadSettings(options.settings);
-    } catch (const cli::SettingError& error) {
+        request = run::ReadSettings(options.settings);
+    } catch (const run::SettingError& error) {
         throw py::value_error(error.what());
     } catch (const rtl::EOverflow& overflow) {
         PyErr_SetString(PyExc_OverflowError, overflow.Message().c_str());
         throw py::error_already_set();
     }
-    request.threads = cli::ThreadsOf(options);
+    request.threads = run::ThreadsOf(options);
     return request;
 }
 
@@ -73,7 +73,7 @@ void DefineStepFailure(py::module_& module) {
 }
 
 void RaiseStepFailure(const render::RenderFailure& failure, const py::object& partial) {
-    py::object error = py::reinterpret_borrow<py::object>(stepFailure)(cli::FailureText(failure));
+    py::object error = py::reinterpret_borrow<py::object>(stepFailure)(run::FailureText(failure));
     error.attr("step") = failure.step;
     error.attr("trajectory") = failure.trajectory;
     error.attr("text") = failure.message;

@@ -11,7 +11,7 @@ namespace quivvel {
 
 // The request quivvel-render would make of these options: a field the command line refuses
 // raises ValueError with its message, a pixel scale too large OverflowError.
-render::RenderRequest RequestOf(const cli::CliOptions& options);
+render::RenderRequest RequestOf(const run::RunOptions& options);
 
 // Runs the render on the options' threads without the GIL. Between chunks (about 15 ms) it
 // takes the GIL to see Ctrl+C and call the progress callback; an exception from either stops

@@ -2,21 +2,21 @@
 
 #include <algorithm>
 
-#include "cli/outputs/picture_file.h"
-#include "cli/run.h"
-#include "cli/settings/look_text.h"
-#include "cli/settings/recorded_settings.h"
 #include "engine_call.h"
 #include "owned_array.h"
 #include "picture.h"
 #include "points_rows.h"
 #include "rtl/exceptions.h"
+#include "run/outputs/picture_file.h"
+#include "run/run.h"
+#include "run/settings/look_text.h"
+#include "run/settings/recorded_settings.h"
 
 namespace quivvel {
 
 namespace {
 
-py::object PartialOr(const cli::CliOptions& options, const py::object& partial) {
+py::object PartialOr(const run::RunOptions& options, const py::object& partial) {
     return options.keepPartial ? partial : py::none();
 }
 
@@ -28,7 +28,7 @@ py::array CountsArray(render::DensityCounts&& counts) {
 
 // The rows --points gives for a render of Count steps, and their memory checked against
 // max_memory before any work.
-std::uint64_t PointRows(const cli::CliOptions& options, const render::RenderRequest& request,
+std::uint64_t PointRows(const run::RunOptions& options, const render::RenderRequest& request,
                         std::size_t columns) {
     const std::int64_t count = std::max(request.params.Count, 0);
     const std::int64_t drawn = std::max<std::int64_t>(count - render::TransientSteps, 0);
@@ -37,8 +37,8 @@ std::uint64_t PointRows(const cli::CliOptions& options, const render::RenderRequ
     if (bytes > options.maxMemory) {
         const std::string message =
             "max_memory: the points of " + std::to_string(rows) + " steps need " +
-            cli::ByteCountText(bytes) + ", more than the limit of " +
-            cli::ByteCountText(options.maxMemory) + "; lower count or raise max_memory";
+            run::ByteCountText(bytes) + ", more than the limit of " +
+            run::ByteCountText(options.maxMemory) + "; lower count or raise max_memory";
         PyErr_SetString(PyExc_MemoryError, message.c_str());
         throw py::error_already_set();
     }
@@ -92,7 +92,7 @@ py::object RenderPicture(const py::kwargs& kwargs) {
         return py::cast(std::move(picture));
     }
     const render::RenderFailure failure = *picture.result.failure;
-    picture.stopped = cli::FailureText(failure);
+    picture.stopped = run::FailureText(failure);
     RaiseStepFailure(failure, PartialOr(call.options, py::cast(std::move(picture))));
 }
 
@@ -103,11 +103,11 @@ py::object Tone(const py::array_t<std::uint32_t, py::array::c_style | py::array:
     }
     const std::string size =
         std::to_string(counts.shape(1)) + "x" + std::to_string(counts.shape(0));
-    const Call call = ReadCall(Purpose::Tone, kwargs, {"--size", size});
+    const Call call = ReadCall(Purpose::Tone, kwargs, {{"size", size}});
     Picture picture{{}, call.options.settings, ""};
     render::DensityCounts given(picture.settings.size.width, picture.settings.size.height);
     std::copy(counts.data(), counts.data() + counts.size(), given.counts.begin());
-    const render::ToneMapping look = cli::ToneMappingOf(picture.settings);
+    const render::ToneMapping look = run::ToneMappingOf(picture.settings);
     {
         py::gil_scoped_release nogil;
         if (picture.Deep()) {
@@ -136,16 +136,16 @@ void Save(const py::object& pictureOrSettings, const std::string& path) {
 py::dict SettingsOf(const std::string& path) {
     std::vector<render::PngText> texts;
     try {
-        texts = cli::ReadPictureFile(path);
+        texts = run::ReadPictureFile(path);
     } catch (const rtl::EFOpenError& error) {
         RaiseRtl(PyExc_OSError, error);
     } catch (const rtl::Exception& error) {
         RaiseRtl(PyExc_ValueError, error);
     }
-    cli::RenderSettings settings = cli::InitialSettings();
+    run::RenderSettings settings = run::InitialSettings();
     try {
-        cli::ApplyRecordedSettings(texts, path, settings);
-    } catch (const cli::SettingError& error) {
+        run::ApplyRecordedSettings(texts, path, settings);
+    } catch (const run::SettingError& error) {
         throw py::value_error(error.what());
     }
     return SettingsDict(settings);

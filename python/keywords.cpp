@@ -6,12 +6,13 @@
 #include <limits>
 #include <optional>
 
-#include "cli/outputs/picture_file.h"
-#include "cli/settings/look_text.h"
-#include "cli/settings/option_table.h"
-#include "cli/settings/settings.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
+#include "run/option_reader.h"
+#include "run/outputs/picture_file.h"
+#include "run/settings/look_text.h"
+#include "run/settings/option_table.h"
+#include "run/settings/settings.h"
 
 namespace quivvel {
 
@@ -43,15 +44,15 @@ constexpr RunKeyword kRunKeywords[] = {
 };
 
 // The table's entry of a keyword: a setting's, or a run option's.
-const cli::OptionEntry& SpecOf(std::string_view keyword) {
+const run::OptionEntry& SpecOf(std::string_view keyword) {
     for (const RunKeyword& run : kRunKeywords) {
         if (run.keyword == keyword) {
-            return *cli::FindOption(run.option);
+            return *run::FindOption(run.option);
         }
     }
     std::string name(keyword);
     std::replace(name.begin(), name.end(), '_', '-');
-    return *cli::FindOption(name);
+    return *run::FindOption(name);
 }
 
 bool TakesSetting(Purpose purpose, std::string_view name) {
@@ -83,7 +84,7 @@ std::vector<std::string_view> ExtraKeywords(Purpose purpose) {
 // A double as a text the fields read back to that very double: their conversion is not
 // correctly rounded, so the shortest text may not do and longer ones are tried.
 std::string FieldDecimalText(double value, std::string_view keyword, char separator) {
-    std::vector<std::string> candidates{cli::DecimalText(value)};
+    std::vector<std::string> candidates{run::DecimalText(value)};
     for (int digits = 17; digits <= 21; ++digits) {
         char buffer[48];
         const auto end =
@@ -105,15 +106,15 @@ std::string FieldDecimalText(double value, std::string_view keyword, char separa
                           " reads back to it exactly; give it as a text");
 }
 
-bool IsWhole(cli::ValueKind kind) {
-    return kind == cli::ValueKind::FieldWhole || kind == cli::ValueKind::Whole ||
-           kind == cli::ValueKind::SpinText || kind == cli::ValueKind::Choice ||
-           kind == cli::ValueKind::Bytes;
+bool IsWhole(run::ValueKind kind) {
+    return kind == run::ValueKind::FieldWhole || kind == run::ValueKind::Whole ||
+           kind == run::ValueKind::SpinText || kind == run::ValueKind::Choice ||
+           kind == run::ValueKind::Bytes;
 }
 
 // A float as the text of the option's kind: the fields' own decimals, a whole number, or the
 // shortest text that reads back to it.
-std::string FloatText(double value, std::string_view keyword, cli::ValueKind kind, char separator) {
+std::string FloatText(double value, std::string_view keyword, run::ValueKind kind, char separator) {
     if (!std::isfinite(value)) {
         throw py::value_error(std::string(keyword) + ": " + std::to_string(value) +
                               " is not a finite number");
@@ -121,13 +122,13 @@ std::string FloatText(double value, std::string_view keyword, cli::ValueKind kin
     if (IsWhole(kind) && value == std::trunc(value) && std::fabs(value) < 1e18) {
         return std::to_string(static_cast<std::int64_t>(value));
     }
-    if (kind == cli::ValueKind::FieldDecimal) {
+    if (kind == run::ValueKind::FieldDecimal) {
         return FieldDecimalText(value, keyword, separator);
     }
-    return cli::DecimalText(value);
+    return run::DecimalText(value);
 }
 
-std::string TextOf(const py::handle& value, std::string_view keyword, cli::ValueKind kind,
+std::string TextOf(const py::handle& value, std::string_view keyword, run::ValueKind kind,
                    char separator);
 
 std::string JoinedText(const py::sequence& items, std::string_view keyword, char between) {
@@ -137,7 +138,7 @@ std::string JoinedText(const py::sequence& items, std::string_view keyword, char
         if (!first) {
             text += between;
         }
-        text += TextOf(item, keyword, cli::ValueKind::Decimal, '.');
+        text += TextOf(item, keyword, run::ValueKind::Decimal, '.');
         first = false;
     }
     return text;
@@ -157,13 +158,13 @@ std::string ColourText(const py::sequence& channels, std::string_view keyword) {
     return text;
 }
 
-std::string SequenceText(const py::sequence& items, std::string_view keyword, cli::ValueKind kind) {
+std::string SequenceText(const py::sequence& items, std::string_view keyword, run::ValueKind kind) {
     switch (kind) {
-        case cli::ValueKind::Colour:
+        case run::ValueKind::Colour:
             return ColourText(items, keyword);
-        case cli::ValueKind::Size:
+        case run::ValueKind::Size:
             return JoinedText(items, keyword, 'x');
-        case cli::ValueKind::View:
+        case run::ValueKind::View:
             return JoinedText(items, keyword, ',');
         default:
             break;
@@ -171,7 +172,7 @@ std::string SequenceText(const py::sequence& items, std::string_view keyword, cl
     RaiseType(std::string(keyword) + ": expected a number or a text, not a sequence");
 }
 
-std::string TextOf(const py::handle& value, std::string_view keyword, cli::ValueKind kind,
+std::string TextOf(const py::handle& value, std::string_view keyword, run::ValueKind kind,
                    char separator) {
     if (py::isinstance<py::str>(value)) {
         return py::cast<std::string>(value);
@@ -193,55 +194,60 @@ std::string TextOf(const py::handle& value, std::string_view keyword, cli::Value
               std::string(py::str(py::type::of(value).attr("__name__"))));
 }
 
-// The arguments quivvel-render would be given for the keyword.
-void AddArguments(std::string_view keyword, const py::handle& value, char separator,
-                  std::vector<std::string>& args) {
-    const cli::OptionEntry& entry = SpecOf(keyword);
-    if (entry.kind == cli::ValueKind::None) {
+// The keyword's value as its option takes it, added to `values`; nothing for the default.
+void AddKeyword(std::string_view keyword, const py::handle& value, char separator,
+                NamedValues& values) {
+    const run::OptionEntry& entry = SpecOf(keyword);
+    if (entry.kind == run::ValueKind::None) {
         if (py::cast<bool>(value)) {
-            args.push_back(cli::MainSpelling(entry));
+            values.emplace_back(entry.name, std::string());
         }
         return;
     }
-    if (value.is_none()) {
-        return;  // the default
+    if (!value.is_none()) {
+        values.emplace_back(entry.name, TextOf(value, keyword, entry.kind, separator));
     }
-    args.push_back(cli::MainSpelling(entry));
-    args.push_back(TextOf(value, keyword, entry.kind, separator));
 }
 
 char SeparatorOf(const py::handle& value) {
-    const std::string text = TextOf(value, kDecimalSeparator, cli::ValueKind::Text, '.');
+    const std::string text = TextOf(value, kDecimalSeparator, run::ValueKind::Text, '.');
     if (text.size() != 1) {
         throw py::value_error("decimal-separator: '" + text + "' is not one character");
     }
     return text[0];
 }
 
-// What the function itself adds to the command line.
-std::vector<std::string> PurposeArguments(Purpose purpose) {
+// What the function itself adds to the keywords' options.
+NamedValues PurposeOptions(Purpose purpose) {
     const std::string picture(kPictureName), array(kArrayName);
     switch (purpose) {
         case Purpose::Counts:
-            return {"--type", "density", "-o", picture, "--counts", array};
+            return {{"type", "density"}, {"output", picture}, {"counts", array}};
         case Purpose::Points:
-            return {"-o", picture, "--points", array};
+            return {{"output", picture}, {"points", array}};
         case Purpose::Picture:
-            return {"-o", picture};
+            return {{"output", picture}};
         case Purpose::Tone:
             break;
     }
-    return {"--type", "density", "-o", picture};
+    return {{"type", "density"}, {"output", picture}};
+}
+
+void ApplyNamed(const NamedValues& values, run::OptionReader& reader) {
+    for (const auto& [name, value] : values) {
+        const run::OptionEntry& entry = *run::FindOption(name);
+        reader.Apply(entry, run::MainSpelling(entry), value);
+    }
 }
 
 // The defaults of the fields' decimals written with the call's separator, as the program
 // writes them with the user's.
-void WriteDefaultsWith(char separator, cli::RenderSettings& settings) {
-    for (const cli::OptionEntry& entry : cli::OptionTable()) {
-        if (entry.kind == cli::ValueKind::FieldDecimal) {
-            std::string text = cli::SettingText(settings, entry.name);
+void WriteDefaultsWith(char separator, run::RenderSettings& settings) {
+    for (const run::OptionEntry& entry : run::OptionTable()) {
+        if (entry.kind == run::ValueKind::FieldDecimal) {
+            std::string text = run::SettingText(settings, entry.name);
             std::replace(text.begin(), text.end(), '.', separator);
-            cli::ApplySetting(settings, entry.name, text);
+            run::ApplySetting(settings, entry.name, text);
         }
     }
     settings.decimalSeparator = separator;
@@ -262,7 +268,7 @@ std::string KeywordOf(std::string_view name) {
 
 std::vector<std::string> KeywordsOf(Purpose purpose) {
     std::vector<std::string> keywords;
-    for (const std::string_view name : cli::SettingNames()) {
+    for (const std::string_view name : run::SettingNames()) {
         if (TakesSetting(purpose, name)) {
             keywords.push_back(KeywordOf(name));
         }
@@ -273,11 +279,11 @@ std::vector<std::string> KeywordsOf(Purpose purpose) {
     return keywords;
 }
 
-Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const std::vector<std::string>& more) {
+Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more) {
     const std::vector<std::string> keywords = KeywordsOf(purpose);
-    cli::RenderSettings initial = cli::InitialSettings();
-    std::vector<std::string> args;
+    run::RenderSettings initial = run::InitialSettings();
     Call call;
+    NamedValues values;
     for (const auto& [key, value] : kwargs) {
         const std::string keyword = py::cast<std::string>(key);
         if (std::find(keywords.begin(), keywords.end(), keyword) == keywords.end()) {
@@ -292,17 +298,18 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const std::vector<std::
         if (keyword == kProgress) {
             call.progress = py::reinterpret_borrow<py::object>(value);
         } else if (keyword != kDecimalSeparator) {
-            AddArguments(keyword, value, initial.decimalSeparator, args);
+            AddKeyword(keyword, value, initial.decimalSeparator, values);
         }
     }
-    const std::vector<std::string> own = PurposeArguments(purpose);
-    args.insert(args.end(), own.begin(), own.end());
-    args.insert(args.end(), more.begin(), more.end());
     try {
-        call.options = cli::ParseOptions(args, initial, cli::ReadPictureFile);
-    } catch (const cli::MemoryLimitError& error) {
+        run::OptionReader reader(initial, run::ReadPictureFile);
+        ApplyNamed(values, reader);
+        ApplyNamed(PurposeOptions(purpose), reader);
+        ApplyNamed(more, reader);
+        call.options = std::move(reader).Finish();
+    } catch (const run::MemoryLimitError& error) {
         RaiseMemory(error.what());
-    } catch (const cli::UsageError& error) {
+    } catch (const run::UsageError& error) {
         throw py::value_error(error.what());
     }
     return call;

@@ -7,9 +7,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "cli/parsing/options.h"
+#include "run/settings/run_options.h"
 
 namespace quivvel {
 
@@ -20,7 +21,7 @@ namespace py = pybind11;
 enum class Purpose { Counts, Points, Picture, Tone };
 
 struct Call {
-    cli::CliOptions options;
+    run::RunOptions options;
     py::object progress;  // None or a callable (done, total)
 };
 
@@ -29,8 +30,10 @@ std::vector<std::string> KeywordsOf(Purpose purpose);
 
 // The settings a function is called with. An unknown keyword raises TypeError; a value the
 // command line refuses raises ValueError with its message, counters past max_memory
-// MemoryError. `more` are arguments the function adds after the keywords' own.
-Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const std::vector<std::string>& more = {});
+// MemoryError. `more` are options the function adds after the keywords' own, each an option's
+// name in the table and its value: {"size", "64x48"}.
+using NamedValues = std::vector<std::pair<std::string_view, std::string>>;
+Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more = {});
 
 // A setting's keyword and back: "offset-top" <-> "offset_top".
 std::string KeywordOf(std::string_view name);

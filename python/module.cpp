@@ -1,11 +1,11 @@
 // import quivvel: the engine's counts, points and pictures as NumPy arrays.
 #include <pybind11/pybind11.h>
 
-#include "cli/parsing/help_text.h"
 #include "docs.h"
 #include "engine_call.h"
 #include "functions.h"
 #include "picture.h"
+#include "run/settings/settings.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ PYBIND11_MODULE(quivvel, module) {
     py::options options;
     options.disable_function_signatures();
     module.doc() = kModuleDoc;
-    module.attr("__version__") = std::string(cli::Version());
+    module.attr("__version__") = std::string(run::ProgramVersion());
     quivvel::DefineStepFailure(module);
     quivvel::DefinePicture(module);
     module.def("counts", &quivvel::Counts, CountsDoc().c_str());

@@ -1,10 +1,10 @@
 #include "picture.h"
 
-#include "cli/outputs/output.h"
-#include "cli/parsing/help_text.h"
-#include "cli/settings/recorded_settings.h"
 #include "keywords.h"
 #include "rtl/exceptions.h"
+#include "run/outputs/output.h"
+#include "run/settings/recorded_settings.h"
+#include "run/settings/settings.h"
 
 namespace quivvel {
 
@@ -45,7 +45,7 @@ py::bytes PngBytes(const Picture& picture) {
 }
 
 std::string Describe(const Picture& picture) {
-    return "<quivvel.Picture " + cli::SizeText(picture.settings.size) + ", " +
+    return "<quivvel.Picture " + run::SizeText(picture.settings.size) + ", " +
            std::to_string(picture.settings.depth) + " bits" +
            (picture.stopped.empty() ? "" : ", stopped at " + picture.stopped) + ">";
 }
@@ -53,35 +53,35 @@ std::string Describe(const Picture& picture) {
 }  // namespace
 
 bool Picture::Deep() const noexcept {
-    return settings.type == cli::kTypeDensity && settings.depth == 16;
+    return settings.type == run::kTypeDensity && settings.depth == 16;
 }
 
 std::vector<render::PngText> Picture::Texts() const {
-    return cli::RecordSettings(settings, settings.version, stopped);
+    return run::RecordSettings(settings, settings.version, stopped);
 }
 
 void CheckSavePath(const std::string& path) {
-    const std::optional<cli::OutputKind> kind = cli::OutputKindOf(path);
-    if (kind != cli::OutputKind::Png && kind != cli::OutputKind::Bmp) {
+    const std::optional<run::OutputKind> kind = run::OutputKindOf(path);
+    if (kind != run::OutputKind::Png && kind != run::OutputKind::Bmp) {
         throw py::value_error("save: '" + path + "' is not a .png or .bmp file");
     }
 }
 
 void SavePicture(const Picture& picture, const std::string& path) {
     CheckSavePath(path);
-    const std::optional<cli::OutputKind> kind = cli::OutputKindOf(path);
-    if (picture.Deep() && kind != cli::OutputKind::Png) {
+    const std::optional<run::OutputKind> kind = run::OutputKindOf(path);
+    if (picture.Deep() && kind != run::OutputKind::Png) {
         throw py::value_error("save: a 16-bit picture is written only as a PNG");
     }
-    if (!cli::FitsOutput(*kind, picture.settings.size)) {
-        throw py::value_error("save: " + cli::SizeText(picture.settings.size) +
+    if (!run::FitsOutput(*kind, picture.settings.size)) {
+        throw py::value_error("save: " + run::SizeText(picture.settings.size) +
                               " is too large for a BMP file; write a .png");
     }
     const std::vector<render::PngText> texts = picture.Texts();
     try {
         py::gil_scoped_release nogil;
         render::PendingFile file(path);
-        cli::WriteImage(file, *kind, picture.result, picture.Deep(), texts, nullptr);
+        run::WriteImage(file, *kind, picture.result, picture.Deep(), texts, nullptr);
         render::CommitTogether({&file});
     } catch (const rtl::Exception& error) {
         PyErr_SetString(PyExc_OSError, error.Message().c_str());
@@ -89,12 +89,12 @@ void SavePicture(const Picture& picture, const std::string& path) {
     }
 }
 
-py::dict SettingsDict(const cli::RenderSettings& settings) {
+py::dict SettingsDict(const run::RenderSettings& settings) {
     py::dict dict;
-    for (const std::string_view name : cli::SettingNames()) {
+    for (const std::string_view name : run::SettingNames()) {
         const bool unused = name == (settings.view ? "plane" : "view");
         if (!unused) {
-            dict[py::str(KeywordOf(name))] = cli::SettingText(settings, name);
+            dict[py::str(KeywordOf(name))] = run::SettingText(settings, name);
         }
     }
     dict["decimal_separator"] = std::string(1, settings.decimalSeparator);

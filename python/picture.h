@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/settings/settings.h"
 #include "render/engine/render.h"
 #include "render/png/png_writer.h"
+#include "run/settings/settings.h"
 
 namespace quivvel {
 
@@ -18,7 +18,7 @@ namespace py = pybind11;
 
 struct Picture {
     render::RenderResult result;  // the image, or the deep image of a 16-bit picture
-    cli::RenderSettings settings;
+    run::RenderSettings settings;
     std::string stopped;  // what stopped a partial picture; empty for a complete one
 
     bool Deep() const noexcept;
@@ -36,6 +36,6 @@ void SavePicture(const Picture& picture, const std::string& path);
 void CheckSavePath(const std::string& path);
 
 // The settings by keyword, as texts; of the plane and the view only the one in use.
-py::dict SettingsDict(const cli::RenderSettings& settings);
+py::dict SettingsDict(const run::RenderSettings& settings);
 
 }  // namespace quivvel

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/settings/option_table.h"
+#include "run/settings/option_table.h"
 
 namespace cli {
 
@@ -26,12 +26,12 @@ std::string Joined(const std::vector<std::string>& words, std::string_view separ
     return joined;
 }
 
-std::string Choices(const OptionEntry& entry) {
+std::string Choices(const run::OptionEntry& entry) {
     std::vector<std::string> choices(entry.choices.begin(), entry.choices.end());
     return Joined(choices, " ");
 }
 
-std::string FirstHelpLine(const OptionEntry& entry) {
+std::string FirstHelpLine(const run::OptionEntry& entry) {
     return std::string(entry.help.substr(0, entry.help.find('\n')));
 }
 
@@ -44,9 +44,9 @@ std::string SingleQuoted(std::string_view text) {
     return quoted + "'";
 }
 
-std::vector<std::string> SpellingsOf(const OptionEntry& entry) {
+std::vector<std::string> SpellingsOf(const run::OptionEntry& entry) {
     std::vector<std::string> spellings;
-    for (const std::string& spelling : {ShortSpelling(entry), LongSpelling(entry)}) {
+    for (const std::string& spelling : {run::ShortSpelling(entry), run::LongSpelling(entry)}) {
         if (!spelling.empty()) {
             spellings.push_back(spelling);
         }
@@ -57,7 +57,7 @@ std::vector<std::string> SpellingsOf(const OptionEntry& entry) {
 std::string BashScript() {
     std::vector<std::string> all;
     std::ostringstream cases;
-    for (const OptionEntry& entry : OptionTable()) {
+    for (const run::OptionEntry& entry : run::OptionTable()) {
         const std::vector<std::string> spellings = SpellingsOf(entry);
         all.insert(all.end(), spellings.begin(), spellings.end());
         if (entry.valueName.empty() || entry.optionalValue) {
@@ -123,7 +123,7 @@ std::string BashScript() {
 }
 
 // zsh's _arguments: "[" and "]" in a description need a backslash, as does ":" in an action.
-std::string ZshDescription(const OptionEntry& entry) {
+std::string ZshDescription(const run::OptionEntry& entry) {
     std::string description;
     for (const char c : FirstHelpLine(entry)) {
         if (c == '[' || c == ']' || c == '\\') {
@@ -134,7 +134,7 @@ std::string ZshDescription(const OptionEntry& entry) {
     return description;
 }
 
-std::string ZshAction(const OptionEntry& entry) {
+std::string ZshAction(const run::OptionEntry& entry) {
     if (entry.valueName.empty() || entry.optionalValue) {
         return "";
     }
@@ -154,7 +154,7 @@ std::string ZshAction(const OptionEntry& entry) {
 
 std::string ZshScript() {
     std::ostringstream arguments;
-    for (const OptionEntry& entry : OptionTable()) {
+    for (const run::OptionEntry& entry : run::OptionTable()) {
         const std::vector<std::string> spellings = SpellingsOf(entry);
         const std::string exclusion =
             spellings.size() > 1 ? "(" + Joined(spellings, " ") + ")" : std::string();
@@ -178,12 +178,12 @@ std::string FishScript() {
     std::ostringstream lines;
     lines << "# fish completion for quivvel-render, made from its option table.\n"
              "complete -c quivvel-render -f\n";
-    for (const OptionEntry& entry : OptionTable()) {
+    for (const run::OptionEntry& entry : run::OptionTable()) {
         lines << "complete -c quivvel-render";
-        if (const std::string shortSpelling = ShortSpelling(entry); !shortSpelling.empty()) {
+        if (const std::string shortSpelling = run::ShortSpelling(entry); !shortSpelling.empty()) {
             lines << " -s " << shortSpelling.substr(1);
         }
-        if (const std::string longSpelling = LongSpelling(entry); !longSpelling.empty()) {
+        if (const std::string longSpelling = run::LongSpelling(entry); !longSpelling.empty()) {
             lines << " -l " << longSpelling.substr(2);
         }
         if (!entry.choices.empty()) {

@@ -1,6 +1,7 @@
 #include "cli/parsing/help_text.h"
 
-#include "cli/settings/option_table.h"
+#include "run/run.h"
+#include "run/settings/option_table.h"
 
 namespace cli {
 
@@ -9,9 +10,9 @@ namespace {
 // The option's spellings and value fill this many columns before its help.
 constexpr std::size_t kHelpColumn = 23;
 
-std::string Spellings(const OptionEntry& entry) {
-    const std::string longSpelling = LongSpelling(entry);
-    const std::string shortSpelling = ShortSpelling(entry);
+std::string Spellings(const run::OptionEntry& entry) {
+    const std::string longSpelling = run::LongSpelling(entry);
+    const std::string shortSpelling = run::ShortSpelling(entry);
     std::string spellings = "  " + shortSpelling;
     if (!longSpelling.empty()) {
         spellings += (shortSpelling.empty() ? "" : ", ") + longSpelling;
@@ -24,7 +25,7 @@ std::string Spellings(const OptionEntry& entry) {
     return spellings;
 }
 
-std::string OptionHelp(const OptionEntry& entry, const RenderSettings& initial) {
+std::string OptionHelp(const run::OptionEntry& entry, const run::RenderSettings& initial) {
     std::string help = Spellings(entry);
     if (help.size() + 1 > kHelpColumn) {
         help += "\n";
@@ -44,22 +45,22 @@ std::string OptionHelp(const OptionEntry& entry, const RenderSettings& initial) 
     return help + "\n";
 }
 
-std::string_view Heading(OptionGroup group) {
+std::string_view Heading(run::OptionGroup group) {
     switch (group) {
-        case OptionGroup::Settings:
+        case run::OptionGroup::Settings:
             return "Settings, read as the main window reads its fields (defaults as it starts):\n";
-        case OptionGroup::Look:
+        case run::OptionGroup::Look:
             return "Viewpoint and density pictures (numbers with '.' as the decimal point):\n";
-        case OptionGroup::Animation:
+        case run::OptionGroup::Animation:
             return "Animation:\n";
-        case OptionGroup::Output:
+        case run::OptionGroup::Output:
             return "Output:\n";
     }
     return {};
 }
 
-std::string_view Closing(OptionGroup group) {
-    if (group == OptionGroup::Animation) {
+std::string_view Closing(run::OptionGroup group) {
+    if (group == run::OptionGroup::Animation) {
         return "Ctrl+C keeps the frames already written, each complete; a video is written\n"
                "whole or not at all.\n";
     }
@@ -68,21 +69,17 @@ std::string_view Closing(OptionGroup group) {
 
 }  // namespace
 
-std::string_view Version() {
-    return ProgramVersion();
-}
-
-std::string HelpText(const RenderSettings& s) {
-    const std::string program(kProgramName);
+std::string HelpText(const run::RenderSettings& s) {
+    const std::string program(run::kProgramName);
     std::string help =
         "Usage: " + program + " [OPTION]... -o FILE\n" +
         "Renders the Lorenz attractor exactly as the Quivvel program does, without a\n"
         "display, and writes it to FILE: a picture (.bmp, .png, .svg), the path (.obj,\n"
         ".ply), a video, or - for a BMP on standard output.\n";
-    for (const OptionGroup group :
-         {OptionGroup::Settings, OptionGroup::Look, OptionGroup::Animation, OptionGroup::Output}) {
+    for (const run::OptionGroup group : {run::OptionGroup::Settings, run::OptionGroup::Look,
+                                         run::OptionGroup::Animation, run::OptionGroup::Output}) {
         help += "\n" + std::string(Heading(group));
-        for (const OptionEntry& entry : OptionTable()) {
+        for (const run::OptionEntry& entry : run::OptionTable()) {
             if (entry.group == group) {
                 help += OptionHelp(entry, s);
             }
@@ -105,7 +102,7 @@ std::string HelpText(const RenderSettings& s) {
 }
 
 std::string VersionText() {
-    return std::string(kProgramName) + " (Quivvel) " + std::string(Version()) +
+    return std::string(run::kProgramName) + " (Quivvel) " + std::string(run::ProgramVersion()) +
            "\n"
            "Copyright (c) 2026 The Quivvel developers\n"
            "License GPL-3.0-or-later <https://gnu.org/licenses/gpl.html>.\n"
@@ -114,7 +111,7 @@ std::string VersionText() {
 }
 
 std::string UsageHint() {
-    return "Try '" + std::string(kProgramName) + " --help' for more information.\n";
+    return "Try '" + std::string(run::kProgramName) + " --help' for more information.\n";
 }
 
 }  // namespace cli

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "cli/parsing/options.h"
+#include "run/option_reader.h"
 
 namespace cli {
 
 namespace {
 
 [[noreturn]] void Usage(const std::string& message) {
-    throw UsageError(message, true);
+    throw run::UsageError(message, true);
 }
 
 // The spelling nearest to `written`, if it is near enough to be a slip of the keyboard: at
@@ -18,8 +18,8 @@ namespace {
 std::string Suggestion(std::string_view written) {
     std::string best;
     std::size_t bestDistance = std::max<std::size_t>(1, written.size() / 3);
-    for (const OptionEntry& entry : OptionTable()) {
-        for (const std::string& spelling : {LongSpelling(entry), ShortSpelling(entry)}) {
+    for (const run::OptionEntry& entry : run::OptionTable()) {
+        for (const std::string& spelling : {run::LongSpelling(entry), run::ShortSpelling(entry)}) {
             if (spelling.size() < 3) {
                 continue;  // "-x" is as near to every short option as to any
             }
@@ -44,8 +44,8 @@ std::string Suggestion(std::string_view written) {
 }
 
 MatchedOption MatchShort(std::string_view written) {
-    for (const OptionEntry& entry : OptionTable()) {
-        if (ShortSpelling(entry) == written) {
+    for (const run::OptionEntry& entry : run::OptionTable()) {
+        if (run::ShortSpelling(entry) == written) {
             return {&entry, std::string(written)};
         }
     }
@@ -53,9 +53,9 @@ MatchedOption MatchShort(std::string_view written) {
 }
 
 MatchedOption MatchLong(std::string_view written) {
-    std::vector<const OptionEntry*> candidates;
-    for (const OptionEntry& entry : OptionTable()) {
-        const std::string spelling = LongSpelling(entry);
+    std::vector<const run::OptionEntry*> candidates;
+    for (const run::OptionEntry& entry : run::OptionTable()) {
+        const std::string spelling = run::LongSpelling(entry);
         if (spelling == written) {
             return {&entry, spelling};
         }
@@ -64,14 +64,14 @@ MatchedOption MatchLong(std::string_view written) {
         }
     }
     if (candidates.size() == 1) {
-        return {candidates.front(), LongSpelling(*candidates.front())};
+        return {candidates.front(), run::LongSpelling(*candidates.front())};
     }
     if (candidates.empty()) {
         Unknown(written);
     }
     std::string message = "option '" + std::string(written) + "' is ambiguous; possibilities:";
-    for (const OptionEntry* entry : candidates) {
-        message += " '" + LongSpelling(*entry) + "'";
+    for (const run::OptionEntry* entry : candidates) {
+        message += " '" + run::LongSpelling(*entry) + "'";
     }
     Usage(message);
 }

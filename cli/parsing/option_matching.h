@@ -6,17 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "cli/settings/option_table.h"
+#include "run/settings/option_table.h"
 
 namespace cli {
 
 struct MatchedOption {
-    const OptionEntry* entry = nullptr;
+    const run::OptionEntry* entry = nullptr;
     std::string spelled;  // the option's full spelling in the form written: "--jobs" or "-j"
 };
 
 // `written` is "-a" or "--name" without any "=value". An unknown or ambiguous option raises
-// UsageError with its message: "unknown option '--cout'; did you mean '--count'?", or
+// run::UsageError with its message: "unknown option '--cout'; did you mean '--count'?", or
 // "option '--p' is ambiguous; possibilities: '--plane' '--points' ...".
 MatchedOption MatchOption(std::string_view written);
 

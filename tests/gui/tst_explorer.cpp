@@ -7,13 +7,13 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "cli/settings/field_reading.h"
 #include "explorer/explorer_window.h"
 #include "explorer/picture_area.h"
 #include "explorer/settings_panel.h"
 #include "explorer/view_moves.h"
 #include "qtgfx/qimage_bitmap.h"
 #include "render/look/tone_map.h"
+#include "run/settings/field_reading.h"
 
 using explorer::ExplorerWindow;
 
@@ -46,7 +46,7 @@ class TestExplorer : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QString("Quivvel Explorer"));
         QTRY_VERIFY_WITH_TIMEOUT(!window.Area()->Picture().isNull(), 10000);
-        QCOMPARE(window.Settings().type, cli::kTypeDensity);
+        QCOMPARE(window.Settings().type, run::kTypeDensity);
         QCOMPARE(window.Settings().trajectories, 8);
         QVERIFY(window.Settings().fields.Scaling != "1");  // framed to fit
         QVERIFY(window.Area()->width() * 3 >= window.width() * 2);
@@ -64,11 +64,11 @@ class TestExplorer : public QObject {
         QVERIFY(window.Settings().view.has_value());
         QCOMPARE(window.Settings().view->yaw, 40 * explorer::kDegreesPerPixel);
         QCOMPARE(window.Settings().view->pitch, -10 * explorer::kDegreesPerPixel);
-        const render::RenderRequest before = cli::ReadSettings(window.Settings());
+        const render::RenderRequest before = run::ReadSettings(window.Settings());
         QTest::mousePress(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
         QTest::mouseMove(area, QPoint(57, 41));
         QTest::mouseRelease(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(57, 41));
-        const render::RenderRequest after = cli::ReadSettings(window.Settings());
+        const render::RenderRequest after = run::ReadSettings(window.Settings());
         QCOMPARE(after.offsetLeft, before.offsetLeft + 7);
         QCOMPARE(after.offsetTop, before.offsetTop - 9);
         QCOMPARE(window.Settings().view->yaw, 40 * explorer::kDegreesPerPixel);
@@ -77,13 +77,13 @@ class TestExplorer : public QObject {
     void wheelZoomsAboutThePointer() {
         ExplorerWindow window;
         Shown(window);
-        const cli::RenderSettings start = window.Settings();
-        const render::RenderRequest before = cli::ReadSettings(start);
+        const run::RenderSettings start = window.Settings();
+        const render::RenderRequest before = run::ReadSettings(start);
         const QPoint at(window.Area()->width() / 4, window.Area()->height() / 3);
         QWheelEvent wheel(at, window.Area()->mapToGlobal(at), QPoint(), QPoint(0, 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(window.Area(), &wheel);
-        const render::RenderRequest after = cli::ReadSettings(window.Settings());
+        const render::RenderRequest after = run::ReadSettings(window.Settings());
         QVERIFY(qAbs(after.pixelScale / before.pixelScale - explorer::kZoomPerNotch) < 0.01);
         // The placed point under the pointer is under it still.
         const int w = start.size.width / 2;
@@ -120,7 +120,7 @@ class TestExplorer : public QObject {
         QCOMPARE(window.Drawer().Passes(), passes);
         QCOMPARE(window.Counts(), counts);
         const QImage expected =
-            qtgfx::ToQImage(render::ToneMapImage(*counts, cli::ToneMappingOf(window.Settings())));
+            qtgfx::ToQImage(render::ToneMapImage(*counts, run::ToneMappingOf(window.Settings())));
         QCOMPARE(window.Area()->Picture(), expected);
         QVERIFY(window.Area()->Picture() != before);
         QVERIFY(window.StatusText().startsWith("Done"));

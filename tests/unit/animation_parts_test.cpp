@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "cli/frame_scheduler.h"
-#include "cli/outputs/frame_names.h"
-#include "cli/settings/sweep.h"
 #include "render/pictures/shortest_double.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
+#include "run/frame_scheduler.h"
+#include "run/outputs/frame_names.h"
+#include "run/settings/sweep.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(AnimationSweep, WholeNumbersRoundToTheNearestHalvesAwayFromZero) {
         {kMinInt, kMaxInt, (1 << 30) + 1, kMaxInt, 2},  // a little above 1.5
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cli::SweptWhole(c.first, c.last, c.frame, c.frames), c.value)
+        EXPECT_EQ(run::SweptWhole(c.first, c.last, c.frame, c.frames), c.value)
             << c.first << ":" << c.last << " frame " << c.frame << " of " << c.frames;
     }
 }
@@ -79,18 +79,18 @@ TEST(AnimationSweep, DecimalsStartAndEndExactlyAndStayBetween) {
     const Case cases[] = {{10, 20}, {0.1, 0.7}, {-1e300, 1e300}, {3, -2.5}, {1e-300, 2e-300}};
     const std::int32_t frames = 7;
     for (const Case& c : cases) {
-        EXPECT_TRUE(SameBits(cli::SweptDecimal(c.first, c.last, 1, frames), c.first));
-        EXPECT_TRUE(SameBits(cli::SweptDecimal(c.first, c.last, frames, frames), c.last));
+        EXPECT_TRUE(SameBits(run::SweptDecimal(c.first, c.last, 1, frames), c.first));
+        EXPECT_TRUE(SameBits(run::SweptDecimal(c.first, c.last, frames, frames), c.last));
         double previous = c.first;
         for (std::int32_t frame = 2; frame <= frames; ++frame) {
-            const double value = cli::SweptDecimal(c.first, c.last, frame, frames);
+            const double value = run::SweptDecimal(c.first, c.last, frame, frames);
             EXPECT_TRUE(c.first < c.last ? value >= previous : value <= previous)
                 << c.first << ":" << c.last << " frame " << frame;
             previous = value;
         }
     }
-    EXPECT_EQ(cli::SweptDecimal(10, 20, 3, 5), 15.0);
-    EXPECT_EQ(cli::SweptDecimal(10, 20, 1, 1), 10.0);
+    EXPECT_EQ(run::SweptDecimal(10, 20, 3, 5), 15.0);
+    EXPECT_EQ(run::SweptDecimal(10, 20, 1, 1), 10.0);
 }
 
 // The fields read through the extended format and round once more into a double, so the
@@ -104,7 +104,7 @@ TEST(AnimationSweep, FieldTextsReadBackWhereTheShortestTextDoesNot) {
             ASSERT_FALSE(SameBits(*FieldValue(shortest, '.'), signedValue))
                 << shortest << " reads back after all; the case tests nothing";
             for (const char separator : {'.', ','}) {
-                const std::string text = cli::FieldDecimalText(signedValue, separator);
+                const std::string text = run::FieldDecimalText(signedValue, separator);
                 const std::optional<double> read = FieldValue(text, separator);
                 ASSERT_TRUE(read) << text;
                 EXPECT_TRUE(SameBits(*read, signedValue)) << text;
@@ -130,7 +130,7 @@ TEST(AnimationSweep, FieldTextsAreShortAndUseTheSeparator) {
         {7.0 / 3, ',', "2,3333333333333335"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cli::FieldDecimalText(c.value, c.separator), c.text);
+        EXPECT_EQ(run::FieldDecimalText(c.value, c.separator), c.text);
         EXPECT_TRUE(SameBits(*FieldValue(c.text, c.separator), c.value)) << c.text;
     }
 }
@@ -152,32 +152,32 @@ TEST(AnimationSweep, ATextOfTheWrongShapeOrNameIsRefused) {
     };
     for (const Case& c : cases) {
         try {
-            cli::ParseSweepText(c.text);
+            run::ParseSweepText(c.text);
             ADD_FAILURE() << c.text << " was taken";
-        } catch (const cli::SettingError& error) {
+        } catch (const run::SettingError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
-    const cli::SweepText sweep = cli::ParseSweepText("offset-top=-5:$1A");
+    const run::SweepText sweep = run::ParseSweepText("offset-top=-5:$1A");
     EXPECT_EQ(sweep.name, "offset-top");
     EXPECT_EQ(sweep.first, "-5");
     EXPECT_EQ(sweep.last, "$1A");
 }
 
 TEST(AnimationSweep, ValuesConvertAsTheirSettingsDo) {
-    const cli::Sweep count = cli::ConvertSweep({"count", "$10", " 20"}, '.');
-    EXPECT_EQ(count.kind, cli::SweepKind::FieldWhole);
+    const run::Sweep count = run::ConvertSweep({"count", "$10", " 20"}, '.');
+    EXPECT_EQ(count.kind, run::SweepKind::FieldWhole);
     EXPECT_EQ(count.firstWhole, 16);
     EXPECT_EQ(count.lastWhole, 20);
-    const cli::Sweep a = cli::ConvertSweep({"a", "1,5", "-2e1"}, ',');
+    const run::Sweep a = run::ConvertSweep({"a", "1,5", "-2e1"}, ',');
     EXPECT_EQ(a.first, 1.5);
     EXPECT_EQ(a.last, -20.0);
-    const cli::Sweep yaw = cli::ConvertSweep({"yaw", "-30.5", "400"}, ',');
-    EXPECT_EQ(yaw.kind, cli::SweepKind::Angle);
+    const run::Sweep yaw = run::ConvertSweep({"yaw", "-30.5", "400"}, ',');
+    EXPECT_EQ(yaw.kind, run::SweepKind::Angle);
     EXPECT_EQ(yaw.first, -30.5);
 
     struct Case {
-        cli::SweepText text;
+        run::SweepText text;
         char separator;
         const char* message;
     };
@@ -200,36 +200,36 @@ TEST(AnimationSweep, ValuesConvertAsTheirSettingsDo) {
     };
     for (const Case& c : cases) {
         try {
-            cli::ConvertSweep(c.text, c.separator);
+            run::ConvertSweep(c.text, c.separator);
             ADD_FAILURE() << c.message << ": taken";
-        } catch (const cli::SettingError& error) {
+        } catch (const run::SettingError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
     }
 }
 
 TEST(AnimationSweep, FrameSettingsHoldTheFramesTexts) {
-    cli::RenderSettings base = cli::InitialSettings();
+    run::RenderSettings base = run::InitialSettings();
     base.decimalSeparator = ',';
     base.fields.b = "30";
-    const std::vector<cli::Sweep> sweeps{
-        cli::ConvertSweep({"a", "10", "20"}, ','),
-        cli::ConvertSweep({"offset-top", "0", "-1"}, ','),
-        cli::ConvertSweep({"roll", "0", "90"}, ','),
-        cli::ConvertSweep({"exposure", "1", "3"}, ','),
-        cli::ConvertSweep({"a", "0", "1"}, ','),  // a later sweep of a setting wins
+    const std::vector<run::Sweep> sweeps{
+        run::ConvertSweep({"a", "10", "20"}, ','),
+        run::ConvertSweep({"offset-top", "0", "-1"}, ','),
+        run::ConvertSweep({"roll", "0", "90"}, ','),
+        run::ConvertSweep({"exposure", "1", "3"}, ','),
+        run::ConvertSweep({"a", "0", "1"}, ','),  // a later sweep of a setting wins
     };
-    const cli::RenderSettings middle = cli::FrameSettings(base, sweeps, 2, 3);
+    const run::RenderSettings middle = run::FrameSettings(base, sweeps, 2, 3);
     EXPECT_EQ(middle.fields.a, "0,5");
     EXPECT_EQ(middle.fields.OffsetTop, "-1");  // -0.5, away from zero
     EXPECT_EQ(middle.fields.b, "30");
     ASSERT_TRUE(middle.view);  // no --view: the other angles are 0
-    EXPECT_EQ(cli::SettingText(middle, "view"), "0,0,45");
+    EXPECT_EQ(run::SettingText(middle, "view"), "0,0,45");
     EXPECT_EQ(middle.exposure, 2.0);
-    EXPECT_EQ(base.fields.a, cli::InitialSettings().fields.a) << "the base settings changed";
+    EXPECT_EQ(base.fields.a, run::InitialSettings().fields.a) << "the base settings changed";
 
     base.view = render::ViewAngles{10, 20, 30};
-    EXPECT_EQ(cli::SettingText(cli::FrameSettings(base, sweeps, 3, 3), "view"), "10,20,90");
+    EXPECT_EQ(run::SettingText(run::FrameSettings(base, sweeps, 3, 3), "view"), "10,20,90");
 }
 
 // --- the frames' names -------------------------------------------------------------------------
@@ -249,7 +249,7 @@ TEST(AnimationNames, TheNumberGoesBeforeTheExtension) {
         {"dir.d/noextension", 2, 3, "dir.d/noextension-00002"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cli::NumberedName(c.name, c.frame, c.frames), c.numbered);
+        EXPECT_EQ(run::NumberedName(c.name, c.frame, c.frames), c.numbered);
     }
 }
 
@@ -275,7 +275,7 @@ TEST(AnimationScheduler, EveryFrameIsMadeOnceAndDeliveredInOrder) {
     const std::int32_t last = 42;
     for (const Case& c : cases) {
         WorkLog log;
-        cli::FrameWork work;
+        run::FrameWork work;
         work.make = [&](std::int32_t number, const std::atomic<bool>&) {
             const int now = ++log.inFlight;
             int most = log.mostInFlight.load();
@@ -292,19 +292,19 @@ TEST(AnimationScheduler, EveryFrameIsMadeOnceAndDeliveredInOrder) {
                 log.made.push_back(number);
             }
             --log.inFlight;
-            cli::FinishedFrame frame;
+            run::FinishedFrame frame;
             frame.pixels.assign(3, static_cast<std::uint8_t>(number));
             return frame;
         };
-        work.deliver = [&](std::int32_t number, cli::FinishedFrame& frame) {
+        work.deliver = [&](std::int32_t number, run::FinishedFrame& frame) {
             EXPECT_EQ(frame.pixels,
                       std::vector<std::uint8_t>(3, static_cast<std::uint8_t>(number)));
             log.delivered.push_back(number);
             ++log.deliveredCount;
         };
         work.keepGoing = [] { return true; };
-        EXPECT_EQ(cli::RunFrames({first, last, c.threads, c.ahead}, work),
-                  cli::ScheduleEnd::Completed);
+        EXPECT_EQ(run::RunFrames({first, last, c.threads, c.ahead}, work),
+                  run::ScheduleEnd::Completed);
 
         std::vector<std::int32_t> expected(last - first + 1);
         std::iota(expected.begin(), expected.end(), first);
@@ -321,23 +321,23 @@ TEST(AnimationScheduler, EveryFrameIsMadeOnceAndDeliveredInOrder) {
 
 TEST(AnimationScheduler, MoreThreadsThanFramesStillMakeEachOnce) {
     WorkLog log;
-    cli::FrameWork work;
+    run::FrameWork work;
     work.make = [&](std::int32_t number, const std::atomic<bool>&) {
         const std::lock_guard lock(log.mutex);
         log.made.push_back(number);
-        return cli::FinishedFrame{};
+        return run::FinishedFrame{};
     };
-    work.deliver = [&](std::int32_t number, cli::FinishedFrame&) {
+    work.deliver = [&](std::int32_t number, run::FinishedFrame&) {
         log.delivered.push_back(number);
     };
     work.keepGoing = [] { return true; };
-    EXPECT_EQ(cli::RunFrames({kMaxInt, kMaxInt, 16, 32}, work), cli::ScheduleEnd::Completed);
+    EXPECT_EQ(run::RunFrames({kMaxInt, kMaxInt, 16, 32}, work), run::ScheduleEnd::Completed);
     EXPECT_EQ(log.made, std::vector<std::int32_t>{kMaxInt});
     EXPECT_EQ(log.delivered, std::vector<std::int32_t>{kMaxInt});
 }
 
 // Frames from 4 on run until they are told to stop, as a long render runs until Ctrl+C.
-cli::FinishedFrame MakeUntilStopped(std::int32_t number, const std::atomic<bool>& stop,
+run::FinishedFrame MakeUntilStopped(std::int32_t number, const std::atomic<bool>& stop,
                                     std::atomic<int>& sawStop) {
     if (number >= 4) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -352,15 +352,15 @@ cli::FinishedFrame MakeUntilStopped(std::int32_t number, const std::atomic<bool>
 TEST(AnimationScheduler, KeepGoingFalseStopsEveryWorker) {
     std::atomic<int> sawStop{0};
     std::vector<std::int32_t> delivered;
-    cli::FrameWork work;
+    run::FrameWork work;
     work.make = [&](std::int32_t number, const std::atomic<bool>& stop) {
         return MakeUntilStopped(number, stop, sawStop);
     };
-    work.deliver = [&](std::int32_t number, cli::FinishedFrame&) { delivered.push_back(number); };
+    work.deliver = [&](std::int32_t number, run::FinishedFrame&) { delivered.push_back(number); };
     int polls = 0;
     work.keepGoing = [&] { return delivered.size() < 3 || ++polls < 3; };
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(cli::RunFrames({1, 100, 3, 6}, work), cli::ScheduleEnd::Stopped);
+    EXPECT_EQ(run::RunFrames({1, 100, 3, 6}, work), run::ScheduleEnd::Stopped);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(delivered, (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_EQ(sawStop.load(), 3) << "every worker was waiting in a frame from 4 on";
@@ -370,14 +370,14 @@ TEST(AnimationScheduler, AFailureStopsTheOthersAndPassesOn) {
     for (const bool inDelivery : {false, true}) {
         std::atomic<int> sawStop{0};
         std::vector<std::int32_t> delivered;
-        cli::FrameWork work;
+        run::FrameWork work;
         work.make = [&](std::int32_t number, const std::atomic<bool>& stop) {
             if (number == 2 && !inDelivery) {
                 throw std::runtime_error("frame 2 failed");
             }
             return MakeUntilStopped(number, stop, sawStop);
         };
-        work.deliver = [&](std::int32_t number, cli::FinishedFrame&) {
+        work.deliver = [&](std::int32_t number, run::FinishedFrame&) {
             if (number == 2) {
                 throw std::runtime_error("frame 2 failed");
             }
@@ -388,7 +388,7 @@ TEST(AnimationScheduler, AFailureStopsTheOthersAndPassesOn) {
         EXPECT_THROW(
             {
                 try {
-                    cli::RunFrames({1, 50, 4, 8}, work);
+                    run::RunFrames({1, 50, 4, 8}, work);
                 } catch (const std::runtime_error& error) {
                     EXPECT_STREQ(error.what(), "frame 2 failed");
                     throw;

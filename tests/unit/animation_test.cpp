@@ -13,9 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/run.h"
+#include "cli/run_cli.h"
 #include "render/png/png_reader.h"
 #include "rtl/conversions.h"
+#include "run/run.h"
 #include "temp_folder.h"
 #include "windows_render.h"
 
@@ -127,7 +128,7 @@ TEST_F(AnimationCli, EachFrameIsTheSinglePictureOfItsSettings) {
     for (const SweepCase& c : SweepCases()) {
         fs::remove_all(dir);
         fs::create_directory(dir);
-        ASSERT_EQ(RunTo(Joined(c.shared, c.sweeps), "f.png"), cli::kExitSuccess)
+        ASSERT_EQ(RunTo(Joined(c.shared, c.sweeps), "f.png"), run::kExitSuccess)
             << c.what << ": " << err.str();
         const auto frames = static_cast<std::int32_t>(c.frames.size());
         const std::vector<std::string> names = Numbered("f", ".png", 1, frames);
@@ -136,7 +137,7 @@ TEST_F(AnimationCli, EachFrameIsTheSinglePictureOfItsSettings) {
             Args single = c.shared;
             const auto at = std::find(single.begin(), single.end(), "--frames");
             single.erase(at, at + 2);
-            ASSERT_EQ(RunTo(Joined(single, c.frames[k]), "single.png"), cli::kExitSuccess)
+            ASSERT_EQ(RunTo(Joined(single, c.frames[k]), "single.png"), run::kExitSuccess)
                 << err.str();
             EXPECT_EQ(FileBytes(names[k]), FileBytes("single.png"))
                 << c.what << ", frame " << k + 1;
@@ -150,17 +151,17 @@ TEST_F(AnimationCli, TheDecimalSeparatorIsTheSettingsOwn) {
     ASSERT_EQ(RunTo(Joined(shared, {"--frames", "3", "--sweep", "a=9,5:10,5", "--sweep",
                                     "gamma=0.5:1.5", "--type", "density"}),
                     "f.png"),
-              cli::kExitSuccess)
+              run::kExitSuccess)
         << err.str();
     ASSERT_EQ(RunTo(Joined(shared, {"-a", "10", "--gamma", "1", "--type", "density"}), "one.png"),
-              cli::kExitSuccess);
+              run::kExitSuccess);
     EXPECT_EQ(FileBytes("f-00002.png"), FileBytes("one.png"));
     const Bytes png = FileBytes("f-00002.png");
     const auto texts = render::ReadPngTexts(png.data(), png.size());
     EXPECT_NE(std::find(texts.begin(), texts.end(), render::PngText{"Quivvel:a", "10"}),
               texts.end());
     ASSERT_EQ(RunTo(Joined(shared, {"--frames", "2", "--sweep", "b=0:0,1"}), "g.png"),
-              cli::kExitSuccess);
+              run::kExitSuccess);
     const Bytes second = FileBytes("g-00002.png");
     const auto secondTexts = render::ReadPngTexts(second.data(), second.size());
     EXPECT_NE(
@@ -173,10 +174,10 @@ TEST_F(AnimationCli, AFrameRenderedAgainFromItsPngIsTheSameFile) {
                      "--frames", "9", "--sweep", "c=2:3", "--sweep", "roll=0:30", "--sweep",
                      "offset-left=-7:7", "--gradient", "magma"},
                     "f.png"),
-              cli::kExitSuccess)
+              run::kExitSuccess)
         << err.str();
     for (const char* frame : {"f-00001.png", "f-00004.png", "f-00009.png"}) {
-        ASSERT_EQ(RunTo({"--from", Path(frame)}, "again.png"), cli::kExitSuccess) << err.str();
+        ASSERT_EQ(RunTo({"--from", Path(frame)}, "again.png"), run::kExitSuccess) << err.str();
         EXPECT_EQ(FileBytes("again.png"), FileBytes(frame)) << frame;
     }
 }
@@ -186,10 +187,10 @@ TEST_F(AnimationCli, AFrameRenderedAgainFromItsPngIsTheSameFile) {
 TEST_F(AnimationCli, AFrameRangeWritesExactlyThoseFrames) {
     const Args animation{"--size", "80x60",   "--count", "3000",   "--frames",
                          "12",     "--sweep", "a=5:15",  "--type", "line"};
-    ASSERT_EQ(RunTo(animation, "all.bmp"), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(RunTo(animation, "all.bmp"), run::kExitSuccess) << err.str();
     for (const auto& [range, first, last] :
          {std::tuple{"4:6", 4, 6}, std::tuple{"12:12", 12, 12}, std::tuple{"1:1", 1, 1}}) {
-        ASSERT_EQ(RunTo(Joined(animation, {"--frame-range", range}), "part.bmp"), cli::kExitSuccess)
+        ASSERT_EQ(RunTo(Joined(animation, {"--frame-range", range}), "part.bmp"), run::kExitSuccess)
             << err.str();
         for (std::int32_t frame = 1; frame <= 12; ++frame) {
             const std::string part = Numbered("part", ".bmp", frame, frame)[0];
@@ -206,7 +207,7 @@ TEST_F(AnimationCli, AFrameRangeWritesExactlyThoseFrames) {
     ASSERT_EQ(RunTo({"--size", "8x8", "--count", "200", "--frames", "100000", "--frame-range",
                      "99999:100000"},
                     "big.png"),
-              cli::kExitSuccess);
+              run::kExitSuccess);
     for (const char* name : {"big-099999.png", "big-100000.png"}) {
         EXPECT_TRUE(fs::exists(Path(name))) << name;
     }
@@ -217,10 +218,10 @@ TEST_F(AnimationCli, CountsAreNumberedLikeTheFrames) {
     ASSERT_EQ(
         RunTo(Joined(shared, {"--frames", "3", "--sweep", "b=20:30", "--counts", Path("c.npy")}),
               "f.png"),
-        cli::kExitSuccess)
+        run::kExitSuccess)
         << err.str();
     ASSERT_EQ(RunTo(Joined(shared, {"-b", "25", "--counts", Path("one.npy")}), "one.png"),
-              cli::kExitSuccess);
+              run::kExitSuccess);
     EXPECT_EQ(FileBytes("c-00002.npy"), FileBytes("one.npy"));
     EXPECT_NE(FileBytes("c-00001.npy"), FileBytes("one.npy"));
     EXPECT_TRUE(fs::exists(Path("c-00003.npy")));
@@ -278,7 +279,7 @@ TEST_F(AnimationCli, ABadAnimationNamesItsOptionAndWritesNothing) {
          "--count: '1.5' is not a valid integer value"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RunTo(c.args, png), cli::kExitUsage) << c.message;
+        EXPECT_EQ(RunTo(c.args, png), run::kExitUsage) << c.message;
         EXPECT_EQ(err.str(), "quivvel-render: " + c.message + "\n");
     }
     const std::vector<Case> outputs{
@@ -299,13 +300,13 @@ TEST_F(AnimationCli, ABadAnimationNamesItsOptionAndWritesNothing) {
          "--counts: counts go beside numbered pictures (-o NAME.png), not a video"},
     };
     for (const Case& c : outputs) {
-        EXPECT_EQ(Run(c.args), cli::kExitUsage) << c.message;
+        EXPECT_EQ(Run(c.args), run::kExitUsage) << c.message;
         EXPECT_EQ(err.str(), "quivvel-render: " + c.message + "\n");
     }
     EXPECT_TRUE(Folder().empty());
 
     rtl::SetDecimalSeparator(',');  // the fields' texts take the settings' separator
-    EXPECT_EQ(RunTo({"--frames", "2", "--sweep", "scale=0.5:1"}, png), cli::kExitUsage);
+    EXPECT_EQ(RunTo({"--frames", "2", "--sweep", "scale=0.5:1"}, png), run::kExitUsage);
     EXPECT_EQ(err.str(),
               "quivvel-render: --sweep scale: '0.5' is not a valid floating point value\n");
     EXPECT_TRUE(Folder().empty());
@@ -316,13 +317,13 @@ TEST_F(AnimationCli, ABadAnimationNamesItsOptionAndWritesNothing) {
 TEST_F(AnimationCli, AFailingFrameIsNamedAndEndsTheRun) {
     // a = 1000 fails at step 9; frame 1 (a = 10) is drawn first on the one thread.
     const Args failing{"--size", "80x60", "--frames", "2", "--sweep", "a=10:1000", "-j", "1"};
-    EXPECT_EQ(RunTo(failing, "f.png"), cli::kExitFailure);
+    EXPECT_EQ(RunTo(failing, "f.png"), run::kExitFailure);
     EXPECT_EQ(err.str(), "quivvel-render: frame 2: step 9: Invalid floating point operation\n");
     EXPECT_EQ(Folder(), std::vector<std::string>{"f-00001.png"});
 
     // Kept, a frame drawn up to its failing step is written and records what stopped it.
     fs::remove(Path("f-00001.png"));
-    EXPECT_EQ(RunTo(Joined(failing, {"--keep-partial"}), "f.png"), cli::kExitFailure);
+    EXPECT_EQ(RunTo(Joined(failing, {"--keep-partial"}), "f.png"), run::kExitFailure);
     EXPECT_EQ(err.str(), "quivvel-render: frame 2: step 9: Invalid floating point operation\n");
     EXPECT_EQ(Folder(), Numbered("f", ".png", 1, 2));
     const Bytes second = FileBytes("f-00002.png");
@@ -330,7 +331,7 @@ TEST_F(AnimationCli, AFailingFrameIsNamedAndEndsTheRun) {
     EXPECT_EQ(texts.back(),
               (render::PngText{"Quivvel:stopped", "step 9: Invalid floating point operation"}));
     ASSERT_EQ(RunTo({"--size", "80x60", "-a", "1000", "--keep-partial"}, "one.png"),
-              cli::kExitFailure);
+              run::kExitFailure);
     EXPECT_EQ(FileBytes("f-00002.png"), FileBytes("one.png"));
 
     // A pixel scale that overflows draws nothing: even kept, nothing to write.
@@ -338,13 +339,13 @@ TEST_F(AnimationCli, AFailingFrameIsNamedAndEndsTheRun) {
     fs::create_directory(dir);
     EXPECT_EQ(
         RunTo({"--frames", "2", "--sweep", "scale=1:1e308", "-j", "1", "--keep-partial"}, "s.png"),
-        cli::kExitFailure);
+        run::kExitFailure);
     EXPECT_EQ(err.str(), "quivvel-render: frame 2: Floating point overflow\n");
     EXPECT_EQ(Folder(), std::vector<std::string>{"s-00001.png"});
 }
 
 TEST_F(AnimationCli, AWriteFailureIsTheFilesError) {
-    EXPECT_EQ(RunTo({"--frames", "2", "--size", "20x20"}, "missing/f.png"), cli::kExitFailure);
+    EXPECT_EQ(RunTo({"--frames", "2", "--size", "20x20"}, "missing/f.png"), run::kExitFailure);
     EXPECT_TRUE(
         err.str() == "quivvel-render: Cannot create file " + Path("missing/f-00001.png") + "\n" ||
         err.str() == "quivvel-render: Cannot create file " + Path("missing/f-00002.png") + "\n")
@@ -355,13 +356,13 @@ TEST_F(AnimationCli, AnInterruptedAnimationWritesNothing) {
     interrupted = 1;
     for (const char* name : {"f.png", "f.bmp"}) {
         EXPECT_EQ(RunTo({"--frames", "4", "--count", "3000000", "--sweep", "a=10:11"}, name),
-                  cli::kExitInterrupted);
+                  run::kExitInterrupted);
         EXPECT_EQ(err.str(), "quivvel-render: interrupted; nothing written\n");
     }
     EXPECT_EQ(RunTo({"--frames", "4", "--type", "density", "--count", "3000000", "--counts",
                      Path("c.npy")},
                     "d.png"),
-              cli::kExitInterrupted);
+              run::kExitInterrupted);
     EXPECT_TRUE(Folder().empty());
 }
 
@@ -411,11 +412,11 @@ TEST_F(AnimationVideo, TheFramesReachFfmpegInOrderAsRgb) {
     ASSERT_EQ(
         RunTo(Joined(shared, {"--frames", "5", "--sweep", "yaw=0:80", "--fps", "12.5", "-j", "3"}),
               "v.mp4"),
-        cli::kExitSuccess)
+        run::kExitSuccess)
         << err.str();
     Bytes expected;
     for (const char* view : {"0,0", "20,0", "40,0", "60,0", "80,0"}) {
-        ASSERT_EQ(RunTo(Joined(shared, {"--view", view}), "one.png"), cli::kExitSuccess);
+        ASSERT_EQ(RunTo(Joined(shared, {"--view", view}), "one.png"), run::kExitSuccess);
         const Bytes png = FileBytes("one.png");
         const gfx::Bitmap image = render::DecodePng(png.data(), png.size());
         for (std::int32_t y = 0; y < image.Height(); ++y) {
@@ -455,7 +456,7 @@ TEST_F(AnimationVideo, TheFramesReachFfmpegInOrderAsRgb) {
 TEST_F(AnimationVideo, AFileNameIsNeverReadByAShell) {
     PutFfmpeg(kRecordingFfmpeg);
     const std::string name = "it's $(touch pwned) a;b.gif";
-    ASSERT_EQ(RunTo({"--size", "8x8", "--count", "200", "--frames", "2"}, name), cli::kExitSuccess)
+    ASSERT_EQ(RunTo({"--size", "8x8", "--count", "200", "--frames", "2"}, name), run::kExitSuccess)
         << err.str();
     EXPECT_EQ(FileBytes(name).size(), 2u * 8 * 8 * 3);
     EXPECT_EQ(FolderWithoutBin(), std::vector<std::string>{name});
@@ -472,7 +473,7 @@ TEST_F(AnimationVideo, AFailingFfmpegLeavesNoFileAndGivesItsStatus) {
     for (const auto& [script, end] : cases) {
         PutFfmpeg(script);
         EXPECT_EQ(RunTo({"--size", "800x700", "--count", "200", "--frames", "6"}, "v.webm"),
-                  cli::kExitFailure)
+                  run::kExitFailure)
             << script;
         EXPECT_EQ(err.str(), "quivvel-render: ffmpeg failed (" + end + "); " + Path("v.webm") +
                                  " was not written\n");
@@ -481,21 +482,21 @@ TEST_F(AnimationVideo, AFailingFfmpegLeavesNoFileAndGivesItsStatus) {
 }
 
 TEST_F(AnimationVideo, WithoutFfmpegNothingIsRendered) {
-    EXPECT_EQ(RunTo({"--frames", "3"}, "v.gif"), cli::kExitUsage);
+    EXPECT_EQ(RunTo({"--frames", "3"}, "v.gif"), run::kExitUsage);
     EXPECT_EQ(err.str(),
               "quivvel-render: -o: ffmpeg was not found on the PATH; install Debian's ffmpeg "
               "package to write videos, or write NAME.png frames\n");
     // A file named ffmpeg that cannot be run is no ffmpeg.
     std::ofstream(bin / "ffmpeg") << "#!/bin/sh\n";
     fs::permissions(bin / "ffmpeg", fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(RunTo({"--frames", "3"}, "v.gif"), cli::kExitUsage);
+    EXPECT_EQ(RunTo({"--frames", "3"}, "v.gif"), run::kExitUsage);
     EXPECT_TRUE(FolderWithoutBin().empty());
 }
 
 TEST_F(AnimationVideo, AnInterruptedVideoLeavesNothing) {
     PutFfmpeg(kRecordingFfmpeg);
     interrupted = 1;
-    EXPECT_EQ(RunTo({"--frames", "3", "--count", "3000000"}, "v.mp4"), cli::kExitInterrupted);
+    EXPECT_EQ(RunTo({"--frames", "3", "--count", "3000000"}, "v.mp4"), run::kExitInterrupted);
     EXPECT_EQ(err.str(), "quivvel-render: interrupted; nothing written\n");
     EXPECT_TRUE(FolderWithoutBin().empty());
 }

@@ -6,64 +6,64 @@
 #include <vector>
 
 #include "cli/parsing/options.h"
-#include "cli/settings/recorded_settings.h"
-#include "cli/settings/value_text.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
+#include "run/settings/recorded_settings.h"
+#include "run/settings/value_text.h"
 
 namespace {
 
-using cli::CliOptions;
-using cli::ImageSize;
+using run::ImageSize;
+using run::RunOptions;
 using Args = std::vector<std::string>;
 
 // --- the texts of colours, sizes, planes and types --------------------------------------------
 
 TEST(ValueText, ColoursAreHashAndSixHexDigitsRedFirst) {
-    EXPECT_EQ(cli::ParseColourText("#FF8000"), gfx::RGB(0xFF, 0x80, 0x00));
-    EXPECT_EQ(cli::ParseColourText("#0a0B0c"), gfx::RGB(0x0A, 0x0B, 0x0C));
-    EXPECT_EQ(cli::ParseColourText("#000000"), gfx::kBlack);
-    EXPECT_EQ(cli::ParseColourText("#FFFFFF"), gfx::kWhite);
+    EXPECT_EQ(run::ParseColourText("#FF8000"), gfx::RGB(0xFF, 0x80, 0x00));
+    EXPECT_EQ(run::ParseColourText("#0a0B0c"), gfx::RGB(0x0A, 0x0B, 0x0C));
+    EXPECT_EQ(run::ParseColourText("#000000"), gfx::kBlack);
+    EXPECT_EQ(run::ParseColourText("#FFFFFF"), gfx::kWhite);
     for (const char* bad :
          {"", "FF8000", "#FF800", "#FF80000", "#GG0000", "#+F0000", "# F0000", "#-10000", "red"}) {
-        EXPECT_FALSE(cli::ParseColourText(bad)) << bad;
+        EXPECT_FALSE(run::ParseColourText(bad)) << bad;
     }
-    EXPECT_EQ(cli::ColourText(gfx::RGB(0xFF, 0x80, 0x0A)), "#FF800A");
+    EXPECT_EQ(run::ColourText(gfx::RGB(0xFF, 0x80, 0x0A)), "#FF800A");
 }
 
 TEST(ValueText, SizesAreTwoPlainPositiveNumbers) {
-    EXPECT_EQ(cli::ParseSizeText("640x480"), (ImageSize{640, 480}));
-    EXPECT_EQ(cli::ParseSizeText("1x1"), (ImageSize{1, 1}));
-    EXPECT_EQ(cli::ParseSizeText("1000000x7"), (ImageSize{1000000, 7}));
+    EXPECT_EQ(run::ParseSizeText("640x480"), (ImageSize{640, 480}));
+    EXPECT_EQ(run::ParseSizeText("1x1"), (ImageSize{1, 1}));
+    EXPECT_EQ(run::ParseSizeText("1000000x7"), (ImageSize{1000000, 7}));
     for (const char* bad :
          {"", "640", "x480", "640x", "0x480", "640x0", "1000001x1", "+640x480", "640x-480",
           " 640x480", "640x480 ", "640X480", "640x480x2", "99999999999x1"}) {
-        EXPECT_FALSE(cli::ParseSizeText(bad)) << bad;
+        EXPECT_FALSE(run::ParseSizeText(bad)) << bad;
     }
-    EXPECT_EQ(cli::SizeText({101, 51}), "101x51");
+    EXPECT_EQ(run::SizeText({101, 51}), "101x51");
 }
 
 TEST(ValueText, PlanesAndTypesByNameInAnyCase) {
-    EXPECT_EQ(cli::ParsePlaneText("x-y"), 0);
-    EXPECT_EQ(cli::ParsePlaneText("Z-Y"), 1);
-    EXPECT_EQ(cli::ParsePlaneText("x-z"), 2);
-    EXPECT_EQ(cli::ParseTypeText("dots"), 0);
-    EXPECT_EQ(cli::ParseTypeText("Line"), 1);
+    EXPECT_EQ(run::ParsePlaneText("x-y"), 0);
+    EXPECT_EQ(run::ParsePlaneText("Z-Y"), 1);
+    EXPECT_EQ(run::ParsePlaneText("x-z"), 2);
+    EXPECT_EQ(run::ParseTypeText("dots"), 0);
+    EXPECT_EQ(run::ParseTypeText("Line"), 1);
     for (const char* bad : {"", "y-x", "xy", "x-y "}) {
-        EXPECT_FALSE(cli::ParsePlaneText(bad)) << bad;
+        EXPECT_FALSE(run::ParsePlaneText(bad)) << bad;
     }
     for (const char* bad : {"", "dot", "lines", "0"}) {
-        EXPECT_FALSE(cli::ParseTypeText(bad)) << bad;
+        EXPECT_FALSE(run::ParseTypeText(bad)) << bad;
     }
 }
 
 // --- the command line -------------------------------------------------------------------------
 
 // Every setting and the output in one line, so that two option sets compare as a whole.
-std::string Describe(const CliOptions& o) {
+std::string Describe(const RunOptions& o) {
     std::ostringstream text;
-    for (const std::string_view name : cli::SettingNames()) {
-        text << name << "=[" << cli::SettingText(o.settings, name) << "] ";
+    for (const std::string_view name : run::SettingNames()) {
+        text << name << "=[" << run::SettingText(o.settings, name) << "] ";
     }
     text << "separator=" << o.settings.decimalSeparator << " output=" << o.output
          << " keepPartial=" << o.keepPartial << " action=" << static_cast<int>(o.action)
@@ -76,16 +76,16 @@ class ParseOptionsTest : public testing::Test {
     void SetUp() override { rtl::SetDecimalSeparator('.'); }
     void TearDown() override { rtl::SetDecimalSeparator('.'); }
 
-    CliOptions Parse(const Args& args) {
-        return cli::ParseOptions(args, cli::InitialSettings(), [this](const std::string& name) {
+    RunOptions Parse(const Args& args) {
+        return cli::ParseOptions(args, run::InitialSettings(), [this](const std::string& name) {
             picturesRead.push_back(name);
             return picture;
         });
     }
     // What a run with only "-o x.bmp" gets.
-    CliOptions Plain() {
-        CliOptions o;
-        o.settings = cli::InitialSettings();
+    RunOptions Plain() {
+        RunOptions o;
+        o.settings = run::InitialSettings();
         o.output = "x.bmp";
         return o;
     }
@@ -95,7 +95,7 @@ class ParseOptionsTest : public testing::Test {
 };
 
 TEST_F(ParseOptionsTest, DefaultsAreTheMainWindowsInitialFields) {
-    const cli::RenderSettings s = cli::InitialSettings();
+    const run::RenderSettings s = run::InitialSettings();
     const render::FieldTexts& f = s.fields;
     EXPECT_EQ(f.a, "10");
     EXPECT_EQ(f.b, "28");
@@ -111,86 +111,86 @@ TEST_F(ParseOptionsTest, DefaultsAreTheMainWindowsInitialFields) {
     EXPECT_EQ(s.background, gfx::kBlack);
     EXPECT_EQ(s.size, (ImageSize{640, 480}));
     rtl::SetDecimalSeparator(',');
-    EXPECT_EQ(cli::InitialSettings().fields.c, "2,66666666666667");
-    EXPECT_EQ(cli::InitialSettings().decimalSeparator, ',');
+    EXPECT_EQ(run::InitialSettings().fields.c, "2,66666666666667");
+    EXPECT_EQ(run::InitialSettings().decimalSeparator, ',');
 }
 
 TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
     struct Case {
         Args args;
-        std::function<void(CliOptions&)> expect;
+        std::function<void(RunOptions&)> expect;
     };
     const std::vector<Case> cases{
-        {{"-a", "5"}, [](CliOptions& o) { o.settings.fields.a = "5"; }},
-        {{"-a5"}, [](CliOptions& o) { o.settings.fields.a = "5"; }},
+        {{"-a", "5"}, [](RunOptions& o) { o.settings.fields.a = "5"; }},
+        {{"-a5"}, [](RunOptions& o) { o.settings.fields.a = "5"; }},
         // As getopt reads it: "-c" with the value "ount".
-        {{"-count"}, [](CliOptions& o) { o.settings.fields.c = "ount"; }},
-        {{"-b", " 28 "}, [](CliOptions& o) { o.settings.fields.b = " 28 "; }},
-        {{"-c", "-1"}, [](CliOptions& o) { o.settings.fields.c = "-1"; }},
-        {{"-c", "abc"}, [](CliOptions& o) { o.settings.fields.c = "abc"; }},
-        {{"--count", "$10"}, [](CliOptions& o) { o.settings.fields.Count = "$10"; }},
-        {{"--count=-5"}, [](CliOptions& o) { o.settings.fields.Count = "-5"; }},
-        {{"--scale", "1,5"}, [](CliOptions& o) { o.settings.fields.Scaling = "1,5"; }},
-        {{"--offset-left", "-20"}, [](CliOptions& o) { o.settings.fields.OffsetLeft = "-20"; }},
-        {{"--offset-top=7"}, [](CliOptions& o) { o.settings.fields.OffsetTop = "7"; }},
-        {{"--plane", "z-y"}, [](CliOptions& o) { o.settings.plane = 1; }},
-        {{"--plane=X-Z"}, [](CliOptions& o) { o.settings.plane = 2; }},
-        {{"--type", "line"}, [](CliOptions& o) { o.settings.type = 1; }},
-        {{"--thickness", "abc"}, [](CliOptions& o) { o.settings.thickness = "abc"; }},
-        {{"--fg", "#FF8000"}, [](CliOptions& o) { o.settings.foreground = gfx::Colour{0x0080FF}; }},
-        {{"--bg=#102030"}, [](CliOptions& o) { o.settings.background = gfx::Colour{0x302010}; }},
+        {{"-count"}, [](RunOptions& o) { o.settings.fields.c = "ount"; }},
+        {{"-b", " 28 "}, [](RunOptions& o) { o.settings.fields.b = " 28 "; }},
+        {{"-c", "-1"}, [](RunOptions& o) { o.settings.fields.c = "-1"; }},
+        {{"-c", "abc"}, [](RunOptions& o) { o.settings.fields.c = "abc"; }},
+        {{"--count", "$10"}, [](RunOptions& o) { o.settings.fields.Count = "$10"; }},
+        {{"--count=-5"}, [](RunOptions& o) { o.settings.fields.Count = "-5"; }},
+        {{"--scale", "1,5"}, [](RunOptions& o) { o.settings.fields.Scaling = "1,5"; }},
+        {{"--offset-left", "-20"}, [](RunOptions& o) { o.settings.fields.OffsetLeft = "-20"; }},
+        {{"--offset-top=7"}, [](RunOptions& o) { o.settings.fields.OffsetTop = "7"; }},
+        {{"--plane", "z-y"}, [](RunOptions& o) { o.settings.plane = 1; }},
+        {{"--plane=X-Z"}, [](RunOptions& o) { o.settings.plane = 2; }},
+        {{"--type", "line"}, [](RunOptions& o) { o.settings.type = 1; }},
+        {{"--thickness", "abc"}, [](RunOptions& o) { o.settings.thickness = "abc"; }},
+        {{"--fg", "#FF8000"}, [](RunOptions& o) { o.settings.foreground = gfx::Colour{0x0080FF}; }},
+        {{"--bg=#102030"}, [](RunOptions& o) { o.settings.background = gfx::Colour{0x302010}; }},
         {{"--size", "101x51"},
-         [](CliOptions& o) {
+         [](RunOptions& o) {
              o.settings.size = {101, 51};
          }},
-        {{"--keep-partial"}, [](CliOptions& o) { o.keepPartial = true; }},
-        {{"-a", "1", "-a", "2"}, [](CliOptions& o) { o.settings.fields.a = "2"; }},
-        {{"-o", "-"}, [](CliOptions& o) { o.output = "-"; }},
-        {{"--output=y.PNG"}, [](CliOptions& o) { o.output = "y.PNG"; }},
-        {{"-o", "dir.png/x.bmp"}, [](CliOptions& o) { o.output = "dir.png/x.bmp"; }},
-        {{"--type", "Density"}, [](CliOptions& o) { o.settings.type = 2; }},
+        {{"--keep-partial"}, [](RunOptions& o) { o.keepPartial = true; }},
+        {{"-a", "1", "-a", "2"}, [](RunOptions& o) { o.settings.fields.a = "2"; }},
+        {{"-o", "-"}, [](RunOptions& o) { o.output = "-"; }},
+        {{"--output=y.PNG"}, [](RunOptions& o) { o.output = "y.PNG"; }},
+        {{"-o", "dir.png/x.bmp"}, [](RunOptions& o) { o.output = "dir.png/x.bmp"; }},
+        {{"--type", "Density"}, [](RunOptions& o) { o.settings.type = 2; }},
         {{"--view", "30,-12.5"},
-         [](CliOptions& o) {
+         [](RunOptions& o) {
              o.settings.view = render::ViewAngles{30, -12.5, 0};
          }},
         {{"--view=1e1,0,.5"},
-         [](CliOptions& o) {
+         [](RunOptions& o) {
              o.settings.view = render::ViewAngles{10, 0, 0.5};
          }},
         {{"--view", "30,0", "--view", "none", "--plane", "z-y"},
-         [](CliOptions& o) { o.settings.plane = 1; }},
-        {{"--tone", "LINEAR"}, [](CliOptions& o) { o.settings.tone = render::Tone::Linear; }},
-        {{"--gamma", "2.2"}, [](CliOptions& o) { o.settings.gamma = 2.2; }},
-        {{"--exposure", "0.5"}, [](CliOptions& o) { o.settings.exposure = 0.5; }},
-        {{"--gradient", "magma"}, [](CliOptions& o) { o.settings.gradient = "magma"; }},
-        {{"--aa", "8"}, [](CliOptions& o) { o.settings.supersample = 8; }},
+         [](RunOptions& o) { o.settings.plane = 1; }},
+        {{"--tone", "LINEAR"}, [](RunOptions& o) { o.settings.tone = render::Tone::Linear; }},
+        {{"--gamma", "2.2"}, [](RunOptions& o) { o.settings.gamma = 2.2; }},
+        {{"--exposure", "0.5"}, [](RunOptions& o) { o.settings.exposure = 0.5; }},
+        {{"--gradient", "magma"}, [](RunOptions& o) { o.settings.gradient = "magma"; }},
+        {{"--aa", "8"}, [](RunOptions& o) { o.settings.supersample = 8; }},
         {{"--type", "density", "-o", "d.png", "--depth", "16"},
-         [](CliOptions& o) {
+         [](RunOptions& o) {
              o.settings.type = 2;
              o.settings.depth = 16;
              o.output = "d.png";
          }},
         {{"--type", "density", "--counts", "c.NPY"},
-         [](CliOptions& o) {
+         [](RunOptions& o) {
              o.settings.type = 2;
              o.countsFile = "c.NPY";
          }},
-        {{"--max-memory", "512M"}, [](CliOptions& o) { o.maxMemory = 512u << 20; }},
+        {{"--max-memory", "512M"}, [](RunOptions& o) { o.maxMemory = 512u << 20; }},
     };
     for (const Case& c : cases) {
         Args args{"-o", "x.bmp"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        CliOptions expected = Plain();
+        RunOptions expected = Plain();
         c.expect(expected);
         EXPECT_EQ(Describe(Parse(args)), Describe(expected)) << testing::PrintToString(c.args);
     }
 }
 
 TEST_F(ParseOptionsTest, HelpAndVersionEndTheReading) {
-    EXPECT_EQ(Parse({"--help"}).action, cli::Action::Help);
-    EXPECT_EQ(Parse({"-h"}).action, cli::Action::Help);
-    EXPECT_EQ(Parse({"--version"}).action, cli::Action::Version);
-    EXPECT_EQ(Parse({"--plane", "x-y", "--version", "--bogus"}).action, cli::Action::Version);
+    EXPECT_EQ(Parse({"--help"}).action, run::Action::Help);
+    EXPECT_EQ(Parse({"-h"}).action, run::Action::Help);
+    EXPECT_EQ(Parse({"--version"}).action, run::Action::Version);
+    EXPECT_EQ(Parse({"--plane", "x-y", "--version", "--bogus"}).action, run::Action::Version);
 }
 
 TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
@@ -282,7 +282,7 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
         try {
             Parse(c.args);
             ADD_FAILURE() << "accepted " << testing::PrintToString(c.args);
-        } catch (const cli::UsageError& error) {
+        } catch (const run::UsageError& error) {
             EXPECT_EQ(error.what(), c.message) << testing::PrintToString(c.args);
             EXPECT_EQ(error.WantsHint(), c.hint) << c.message;
         }
@@ -294,14 +294,14 @@ TEST_F(ParseOptionsTest, AViewAndAPlaneExcludeEachOtherOnlyOnTheCommandLine) {
                              Args{"--view", "0,0", "-o", "x.png", "--plane=z-y"}}) {
         Args args{"-o", "x.png"};
         args.insert(args.end(), both.begin(), both.end());
-        EXPECT_THROW(Parse(args), cli::UsageError) << testing::PrintToString(args);
+        EXPECT_THROW(Parse(args), run::UsageError) << testing::PrintToString(args);
     }
     // A picture records both; a plane given after it replaces the view it recorded.
-    cli::RenderSettings viewed = cli::InitialSettings();
+    run::RenderSettings viewed = run::InitialSettings();
     viewed.view = render::ViewAngles{10, 20, 30};
-    picture = cli::RecordSettings(viewed, "9.9", "");
+    picture = run::RecordSettings(viewed, "9.9", "");
     EXPECT_EQ(Parse({"--from", "p.png", "-o", "x.png"}).settings.view, viewed.view);
-    const CliOptions replanned = Parse({"--from", "p.png", "--plane", "x-z", "-o", "x.png"});
+    const RunOptions replanned = Parse({"--from", "p.png", "--plane", "x-z", "-o", "x.png"});
     EXPECT_FALSE(replanned.settings.view.has_value());
     EXPECT_EQ(replanned.settings.plane, 2);
     EXPECT_EQ(Parse({"--plane", "x-z", "--from", "p.png", "-o", "x.png"}).settings.view,
@@ -338,7 +338,7 @@ TEST_F(ParseOptionsTest, DensityOnlyOptionsAndTheMemoryLimit) {
         try {
             Parse(c.args);
             ADD_FAILURE() << "accepted " << testing::PrintToString(c.args);
-        } catch (const cli::UsageError& error) {
+        } catch (const run::UsageError& error) {
             EXPECT_EQ(error.what(), c.message) << testing::PrintToString(c.args);
         }
     }
@@ -360,8 +360,8 @@ TEST_F(ParseOptionsTest, LargeSizesAreFineForPng) {
 
 // --- settings carried by a picture ------------------------------------------------------------
 
-cli::RenderSettings UnusualSettings() {
-    cli::RenderSettings s = cli::InitialSettings();
+run::RenderSettings UnusualSettings() {
+    run::RenderSettings s = run::InitialSettings();
     s.fields = {" 12,5", "$1C", "", "0x10", "-0,5 ", "-7", "33"};
     s.thickness = "9 ";
     s.plane = 2;
@@ -382,10 +382,10 @@ cli::RenderSettings UnusualSettings() {
 }
 
 TEST_F(ParseOptionsTest, FromTakesEverySettingAtItsPlaceInTheLine) {
-    picture = cli::RecordSettings(UnusualSettings(), "9.9", "");
-    const CliOptions o =
+    picture = run::RecordSettings(UnusualSettings(), "9.9", "");
+    const RunOptions o =
         Parse({"-a", "1", "--count", "5", "--from", "p.png", "--count", "7", "-o", "x.png"});
-    CliOptions expected = Plain();
+    RunOptions expected = Plain();
     expected.settings = UnusualSettings();
     expected.settings.fields.Count = "7";
     expected.output = "x.png";
@@ -394,7 +394,7 @@ TEST_F(ParseOptionsTest, FromTakesEverySettingAtItsPlaceInTheLine) {
 }
 
 TEST_F(ParseOptionsTest, RecordedSettingsListVersionThenSettingsThenSeparator) {
-    const auto texts = cli::RecordSettings(UnusualSettings(), "9.9", "step 9: Overflow");
+    const auto texts = run::RecordSettings(UnusualSettings(), "9.9", "step 9: Overflow");
     ASSERT_EQ(texts.size(), 24u);
     EXPECT_EQ(texts.front(), (render::PngText{"Quivvel:version", "9.9"}));
     EXPECT_EQ(texts[1], (render::PngText{"Quivvel:a", " 12,5"}));
@@ -412,7 +412,7 @@ TEST_F(ParseOptionsTest, RecordedSettingsListVersionThenSettingsThenSeparator) {
     EXPECT_EQ(texts[21], (render::PngText{"Quivvel:trajectories", "5"}));
     EXPECT_EQ(texts[22], (render::PngText{"Quivvel:decimal-separator", ","}));
     EXPECT_EQ(texts[23], (render::PngText{"Quivvel:stopped", "step 9: Overflow"}));
-    EXPECT_EQ(cli::RecordSettings(UnusualSettings(), "9.9", "").size(), 23u);
+    EXPECT_EQ(run::RecordSettings(UnusualSettings(), "9.9", "").size(), 23u);
 }
 
 TEST_F(ParseOptionsTest, FromIgnoresOtherKeysAndRefusesWhatItCannotUse) {
@@ -437,7 +437,7 @@ TEST_F(ParseOptionsTest, FromIgnoresOtherKeysAndRefusesWhatItCannotUse) {
         try {
             Parse({"--from", "p.png", "-o", "x.bmp"});
             ADD_FAILURE() << "accepted " << c.message;
-        } catch (const cli::UsageError& error) {
+        } catch (const run::UsageError& error) {
             EXPECT_EQ(error.what(), c.message);
         }
     }
@@ -448,9 +448,9 @@ TEST_F(ParseOptionsTest, APictureThatCannotBeReadIsAUsageError) {
         throw rtl::EFOpenError(rtl::CannotOpenFileMessage(name));
     };
     try {
-        cli::ParseOptions({"--from", "gone.png", "-o", "x.bmp"}, cli::InitialSettings(), failing);
+        cli::ParseOptions({"--from", "gone.png", "-o", "x.bmp"}, run::InitialSettings(), failing);
         ADD_FAILURE() << "accepted";
-    } catch (const cli::UsageError& error) {
+    } catch (const run::UsageError& error) {
         EXPECT_STREQ(error.what(), "--from: Cannot open file gone.png");
     }
 }

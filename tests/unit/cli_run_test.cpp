@@ -11,7 +11,7 @@
 
 #include "bitmap_checks.h"
 #include "cli/parsing/help_text.h"
-#include "cli/run.h"
+#include "cli/run_cli.h"
 #include "gfx/canvas.h"
 #include "image_assertions.h"
 #include "render/engine/read_inputs.h"
@@ -20,6 +20,7 @@
 #include "render/png/png_reader.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
+#include "run/run.h"
 #include "single_step.h"
 #include "temp_folder.h"
 #include "windows_render.h"
@@ -182,14 +183,14 @@ TEST_F(CliRun, WritesTheBytesTheWindowsSaveWrites) {
         const Bytes expected = render::EncodeBmp(WindowsImage(fields, controls));
         Args args = scene.args;
         args.insert(args.end(), {"-o", Path("out.bmp")});
-        ASSERT_EQ(Run(args), cli::kExitSuccess) << err.str();
+        ASSERT_EQ(Run(args), run::kExitSuccess) << err.str();
         EXPECT_EQ(FileBytes("out.bmp"), expected) << testing::PrintToString(scene.args);
         EXPECT_EQ(err.str(), "");
     }
 }
 
 TEST_F(CliRun, TheDefaultFileIsTheKnownBitmap) {
-    ASSERT_EQ(Run({"-o", Path("out.bmp")}), cli::kExitSuccess);
+    ASSERT_EQ(Run({"-o", Path("out.bmp")}), run::kExitSuccess);
     const Bytes file = FileBytes("out.bmp");
     ASSERT_EQ(file.size(), 1'228'854u);
     EXPECT_EQ(file[0], 'B');
@@ -201,7 +202,7 @@ TEST_F(CliRun, TheDefaultFileIsTheKnownBitmap) {
 }
 
 TEST_F(CliRun, DashWritesTheBmpToStandardOutput) {
-    ASSERT_EQ(Run({"--type", "line", "-o", "-"}), cli::kExitSuccess);
+    ASSERT_EQ(Run({"--type", "line", "-o", "-"}), run::kExitSuccess);
     render::ControlSettings line;
     line.typeIndex = 1;
     EXPECT_EQ(standardOutput,
@@ -210,8 +211,8 @@ TEST_F(CliRun, DashWritesTheBmpToStandardOutput) {
 }
 
 TEST_F(CliRun, UppercaseExtensionsAreUsedAsGiven) {
-    ASSERT_EQ(Run({"-o", Path("A.BMP")}), cli::kExitSuccess);
-    ASSERT_EQ(Run({"-o", Path("B.Png")}), cli::kExitSuccess);
+    ASSERT_EQ(Run({"-o", Path("A.BMP")}), run::kExitSuccess);
+    ASSERT_EQ(Run({"-o", Path("B.Png")}), run::kExitSuccess);
     EXPECT_EQ(Folder(), (std::vector<std::string>{"A.BMP", "B.Png"}));
     EXPECT_EQ(FileBytes("A.BMP").size(), 1'228'854u);
     EXPECT_EQ(FileBytes("B.Png")[1], 'P');
@@ -226,7 +227,7 @@ TEST_F(CliRun, PngHoldsTheSamePixelsAndTheSettingsAsGiven) {
     scene.windows(fields, controls);
     Args args = scene.args;
     args.insert(args.end(), {"-a", " 10", "-o", Path("out.png")});
-    ASSERT_EQ(Run(args), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(Run(args), run::kExitSuccess) << err.str();
     fields.a = " 10";
     const Bytes file = FileBytes("out.png");
     EXPECT_TRUE(
@@ -235,7 +236,7 @@ TEST_F(CliRun, PngHoldsTheSamePixelsAndTheSettingsAsGiven) {
     const auto has = [&texts](const std::string& key, const std::string& text) {
         return std::find(texts.begin(), texts.end(), render::PngText{key, text}) != texts.end();
     };
-    EXPECT_TRUE(has("Quivvel:version", std::string(cli::Version())));
+    EXPECT_TRUE(has("Quivvel:version", std::string(run::ProgramVersion())));
     EXPECT_TRUE(has("Quivvel:a", " 10"));
     EXPECT_TRUE(has("Quivvel:c", "2.66666666666667"));
     EXPECT_TRUE(has("Quivvel:type", "line"));
@@ -249,42 +250,42 @@ TEST_F(CliRun, FromRendersAPictureAgainByteForByte) {
                     "--thickness",  "2",       "--scale", " 0.8",
                     "--offset-top", "$20",     "--bg",    "#203040",
                     "--size",       "300x201", "-o",      Path("first.png")};
-    ASSERT_EQ(Run(made), cli::kExitSuccess) << err.str();
-    ASSERT_EQ(Run({"--from", Path("first.png"), "-o", Path("again.png")}), cli::kExitSuccess)
+    ASSERT_EQ(Run(made), run::kExitSuccess) << err.str();
+    ASSERT_EQ(Run({"--from", Path("first.png"), "-o", Path("again.png")}), run::kExitSuccess)
         << err.str();
     EXPECT_EQ(FileBytes("again.png"), FileBytes("first.png"));
 
     // An option after --from changes that one setting and what the new picture records.
     ASSERT_EQ(Run({"--from", Path("first.png"), "--plane", "z-y", "-o", Path("other.png")}),
-              cli::kExitSuccess);
+              run::kExitSuccess);
     Args expected = made;
     expected.back() = Path("expected.png");
     expected.insert(expected.begin(), {"--plane", "z-y"});
     expected.erase(expected.begin() + 2, expected.begin() + 4);
-    ASSERT_EQ(Run(expected), cli::kExitSuccess);
+    ASSERT_EQ(Run(expected), run::kExitSuccess);
     EXPECT_EQ(FileBytes("other.png"), FileBytes("expected.png"));
     EXPECT_NE(FileBytes("other.png"), FileBytes("first.png"));
 }
 
 TEST_F(CliRun, FromUsesTheSeparatorThePictureWasMadeWith) {
     rtl::SetDecimalSeparator(',');
-    ASSERT_EQ(Run({"-c", "2,5", "-o", Path("comma.png")}), cli::kExitSuccess) << err.str();
+    ASSERT_EQ(Run({"-c", "2,5", "-o", Path("comma.png")}), run::kExitSuccess) << err.str();
     rtl::SetDecimalSeparator('.');  // rendered again under another locale
-    ASSERT_EQ(Run({"--from", Path("comma.png"), "-o", Path("again.png")}), cli::kExitSuccess)
+    ASSERT_EQ(Run({"--from", Path("comma.png"), "-o", Path("again.png")}), run::kExitSuccess)
         << err.str();
     EXPECT_EQ(FileBytes("again.png"), FileBytes("comma.png"));
-    ASSERT_EQ(Run({"-c", "2.5", "-o", Path("dot.bmp")}), cli::kExitSuccess);
-    ASSERT_EQ(Run({"--from", Path("comma.png"), "-o", Path("comma.bmp")}), cli::kExitSuccess);
+    ASSERT_EQ(Run({"-c", "2.5", "-o", Path("dot.bmp")}), run::kExitSuccess);
+    ASSERT_EQ(Run({"--from", Path("comma.png"), "-o", Path("comma.bmp")}), run::kExitSuccess);
     EXPECT_EQ(FileBytes("comma.bmp"), FileBytes("dot.bmp"));
 }
 
 TEST_F(CliRun, FromAFileThatIsNoPictureIsAUsageError) {
     PutFile("text.png", "not a picture");
-    EXPECT_EQ(Run({"--from", Path("text.png"), "-o", Path("x.png")}), cli::kExitUsage);
+    EXPECT_EQ(Run({"--from", Path("text.png"), "-o", Path("x.png")}), run::kExitUsage);
     EXPECT_EQ(err.str(), "quivvel-render: --from: Not a PNG file\n");
-    EXPECT_EQ(Run({"--from", Path("none.png"), "-o", Path("x.png")}), cli::kExitUsage);
+    EXPECT_EQ(Run({"--from", Path("none.png"), "-o", Path("x.png")}), run::kExitUsage);
     EXPECT_EQ(err.str(), "quivvel-render: --from: Cannot open file " + Path("none.png") + "\n");
-    EXPECT_EQ(Run({"--from", dir.string(), "-o", Path("x.png")}), cli::kExitUsage);
+    EXPECT_EQ(Run({"--from", dir.string(), "-o", Path("x.png")}), run::kExitUsage);
     EXPECT_EQ(err.str(), "quivvel-render: --from: Cannot open file " + dir.string() + "\n");
     EXPECT_EQ(Folder(), (std::vector<std::string>{"text.png"}));
 }
@@ -315,7 +316,7 @@ TEST_F(CliRun, SizeMovesTheCentreAsTheViewWindowsClientSizeDoes) {
         ASSERT_EQ(Run({"--size", "101x51", "--count", "102", "--plane", c.plane, "--offset-left",
                        std::to_string(c.left), "--offset-top", std::to_string(c.top), "-o",
                        Path("s.png")}),
-                  cli::kExitSuccess)
+                  run::kExitSuccess)
             << err.str();
         const Bytes file = FileBytes("s.png");
         const gfx::Bitmap image = render::DecodePng(file.data(), file.size());
@@ -328,7 +329,7 @@ TEST_F(CliRun, SizeMovesTheCentreAsTheViewWindowsClientSizeDoes) {
 TEST_F(CliRun, OtherSizesDrawWhatTheCoreDrawsAtThatSize) {
     for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 480}, std::pair{1001, 333}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        ASSERT_EQ(Run({"--size", size, "--type", "line", "-o", Path("s.bmp")}), cli::kExitSuccess);
+        ASSERT_EQ(Run({"--size", size, "--type", "line", "-o", Path("s.bmp")}), run::kExitSuccess);
         render::ControlSettings line;
         line.typeIndex = 1;
         EXPECT_EQ(FileBytes("s.bmp"),
@@ -364,18 +365,18 @@ TEST_F(CliRun, ABadValueNamesItsOptionAndWritesNothing) {
     for (const Case& c : cases) {
         Args args = c.args;
         args.insert(args.end(), {"-o", Path("x.bmp")});
-        EXPECT_EQ(Run(args), cli::kExitUsage) << c.message;
+        EXPECT_EQ(Run(args), run::kExitUsage) << c.message;
         EXPECT_EQ(err.str(), "quivvel-render: " + c.message + "\n");
     }
     EXPECT_TRUE(Folder().empty());
 }
 
 TEST_F(CliRun, CommandLineErrorsGiveTheHint) {
-    EXPECT_EQ(Run({"--bogus"}), cli::kExitUsage);
+    EXPECT_EQ(Run({"--bogus"}), run::kExitUsage);
     EXPECT_EQ(err.str(),
               "quivvel-render: unknown option '--bogus'\n"
               "Try 'quivvel-render --help' for more information.\n");
-    EXPECT_EQ(Run({"-o", Path("x.jpg")}), cli::kExitUsage);
+    EXPECT_EQ(Run({"-o", Path("x.jpg")}), run::kExitUsage);
     EXPECT_EQ(err.str(), "quivvel-render: -o: '" + Path("x.jpg") +
                              "' is not a .bmp, .png, .svg, .obj or .ply file nor - for standard "
                              "output\n");
@@ -401,7 +402,7 @@ TEST_F(CliRun, AFailingStepWritesNothingAndLeavesAnEarlierFile) {
         for (const char* name : {"x.bmp", "x.png"}) {
             Args args = c.args;
             args.insert(args.end(), {"-o", Path(name)});
-            EXPECT_EQ(Run(args), cli::kExitFailure) << c.message;
+            EXPECT_EQ(Run(args), run::kExitFailure) << c.message;
             EXPECT_EQ(err.str(), "quivvel-render: " + c.message + "\n");
         }
     }
@@ -415,14 +416,14 @@ TEST_F(CliRun, KeepPartialWritesTheImageDrawnUpToTheFailingStep) {
     const gfx::Bitmap partial = WindowsImage(fields, {});
     ASSERT_FALSE(PixelsNotOf(partial, gfx::kBlack).empty()) << "the fixture draws nothing";
 
-    EXPECT_EQ(Run({"-c", "-0.5", "--keep-partial", "-o", Path("p.bmp")}), cli::kExitFailure);
+    EXPECT_EQ(Run({"-c", "-0.5", "--keep-partial", "-o", Path("p.bmp")}), run::kExitFailure);
     const std::string stopped = "step " +
                                 std::to_string(FirstFailingStep({10.0, 28.0, -0.5, 0}, 10.0)) +
                                 ": Invalid floating point operation";
     EXPECT_EQ(err.str(), "quivvel-render: " + stopped + "\n");
     EXPECT_EQ(FileBytes("p.bmp"), render::EncodeBmp(partial));
 
-    EXPECT_EQ(Run({"-c", "-0.5", "--keep-partial", "-o", Path("p.png")}), cli::kExitFailure);
+    EXPECT_EQ(Run({"-c", "-0.5", "--keep-partial", "-o", Path("p.png")}), run::kExitFailure);
     const Bytes png = FileBytes("p.png");
     EXPECT_TRUE(SameImage(render::DecodePng(png.data(), png.size()), partial));
     const auto texts = render::ReadPngTexts(png.data(), png.size());
@@ -430,16 +431,16 @@ TEST_F(CliRun, KeepPartialWritesTheImageDrawnUpToTheFailingStep) {
 
     // With nothing drawn yet there is nothing to keep.
     EXPECT_EQ(Run({"--scale", "1e308", "--keep-partial", "-o", Path("none.bmp")}),
-              cli::kExitFailure);
+              run::kExitFailure);
     EXPECT_FALSE(fs::exists(Path("none.bmp")));
 }
 
 TEST_F(CliRun, AWriteFailureIsTheFilesError) {
-    EXPECT_EQ(Run({"-o", Path("missing/x.bmp")}), cli::kExitFailure);
+    EXPECT_EQ(Run({"-o", Path("missing/x.bmp")}), run::kExitFailure);
     EXPECT_EQ(err.str(), "quivvel-render: Cannot create file " + Path("missing/x.bmp") + "\n");
     standardOutputWorks = false;
     for (const char* type : {"dots", "line"}) {
-        EXPECT_EQ(Run({"--type", type, "-o", "-"}), cli::kExitFailure);
+        EXPECT_EQ(Run({"--type", type, "-o", "-"}), run::kExitFailure);
         EXPECT_EQ(err.str(), "quivvel-render: Stream write error\n");
     }
     EXPECT_TRUE(Folder().empty());
@@ -448,29 +449,29 @@ TEST_F(CliRun, AWriteFailureIsTheFilesError) {
 TEST_F(CliRun, AnInterruptedRenderWritesNothing) {
     interrupted = 1;
     for (const char* name : {"x.bmp", "x.png"}) {
-        EXPECT_EQ(Run({"--count", "3000000", "-o", Path(name)}), cli::kExitInterrupted);
+        EXPECT_EQ(Run({"--count", "3000000", "-o", Path(name)}), run::kExitInterrupted);
         EXPECT_EQ(err.str(), "quivvel-render: interrupted; nothing written\n");
     }
-    EXPECT_EQ(Run({"-o", "-"}), cli::kExitInterrupted);
+    EXPECT_EQ(Run({"-o", "-"}), run::kExitInterrupted);
     EXPECT_TRUE(standardOutput.empty());
     // A density picture with its counts, 16 bits deep: neither file.
     EXPECT_EQ(Run({"--type", "density", "--depth", "16", "--count", "3000000", "--counts",
                    Path("c.npy"), "-o", Path("d.png")}),
-              cli::kExitInterrupted);
+              run::kExitInterrupted);
     EXPECT_TRUE(Folder().empty());
 }
 
 TEST_F(CliRun, HelpAndVersionGoToStandardOutput) {
-    EXPECT_EQ(Run({"--help"}), cli::kExitSuccess);
+    EXPECT_EQ(Run({"--help"}), run::kExitSuccess);
     EXPECT_TRUE(out.str().starts_with("Usage: quivvel-render [OPTION]... -o FILE\n"));
     EXPECT_NE(out.str().find("(default 2.66666666666667)"), std::string::npos);
     EXPECT_NE(out.str().find("--keep-partial"), std::string::npos);
-    EXPECT_EQ(Run({"--version"}), cli::kExitSuccess);
+    EXPECT_EQ(Run({"--version"}), run::kExitSuccess);
     EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
-              "quivvel-render (Quivvel) " + std::string(cli::Version()));
+              "quivvel-render (Quivvel) " + std::string(run::ProgramVersion()));
     EXPECT_EQ(err.str(), "");
     out.setstate(std::ios::badbit);  // a closed standard output
-    EXPECT_EQ(cli::RunCli({"--help"}, {out, err, false, {}, nullptr, {}}), cli::kExitFailure);
+    EXPECT_EQ(cli::RunCli({"--help"}, {out, err, false, {}, nullptr, {}}), run::kExitFailure);
     EXPECT_EQ(err.str(), "quivvel-render: write error\n");
 }
 

@@ -13,21 +13,21 @@
 #include <vector>
 
 #include "cli/parsing/options.h"
-#include "cli/settings/field_reading.h"
 #include "explorer/drawing.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/view_moves.h"
 #include "render/engine/render.h"
 #include "render/look/tone_map.h"
+#include "run/settings/field_reading.h"
 
 namespace {
 
 using explorer::CommandLineArguments;
 
-cli::RenderSettings Set(cli::RenderSettings s,
+run::RenderSettings Set(run::RenderSettings s,
                         const std::vector<std::pair<std::string, std::string>>& changes) {
     for (const auto& [name, text] : changes) {
-        cli::ApplySetting(s, name, text);
+        run::ApplySetting(s, name, text);
     }
     return s;
 }
@@ -59,7 +59,7 @@ struct LineCase {
 };
 
 TEST(CommandLine, ReadsBackToTheSameSettingsThroughTheShellAndTheOptions) {
-    const cli::RenderSettings opening = explorer::OpeningSettings();
+    const run::RenderSettings opening = explorer::OpeningSettings();
     const std::vector<LineCase> cases{
         {"the opening picture", {}, "quivvel-explorer.png"},
         {"a view replaces a plane",
@@ -83,8 +83,8 @@ TEST(CommandLine, ReadsBackToTheSameSettingsThroughTheShellAndTheOptions) {
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const cli::RenderSettings shown = Set(opening, c.changes);
-        const cli::RenderSettings settings = explorer::CommandLineSettings(shown);
+        const run::RenderSettings shown = Set(opening, c.changes);
+        const run::RenderSettings settings = explorer::CommandLineSettings(shown);
         const std::vector<std::string> arguments = CommandLineArguments(shown, c.output);
         const std::string line = explorer::CommandLineText(arguments);
         EXPECT_EQ(line.rfind("quivvel-render ", 0), 0u);
@@ -95,36 +95,36 @@ TEST(CommandLine, ReadsBackToTheSameSettingsThroughTheShellAndTheOptions) {
         const bool view =
             std::find(arguments.begin(), arguments.end(), "--view") != arguments.end();
         EXPECT_FALSE(plane && view);
-        const cli::CliOptions options =
-            cli::ParseOptions(arguments, cli::InitialSettings(), [](const std::string&) {
+        const run::RunOptions options =
+            cli::ParseOptions(arguments, run::InitialSettings(), [](const std::string&) {
                 ADD_FAILURE() << "no picture is read";
                 return std::vector<render::PngText>{};
             });
         EXPECT_EQ(options.output, c.output);
-        for (const std::string_view name : cli::SettingNames()) {
+        for (const std::string_view name : run::SettingNames()) {
             if (name == "plane" && settings.view) {
                 continue;  // unused beside a view
             }
-            EXPECT_EQ(cli::SettingText(options.settings, name), cli::SettingText(settings, name))
+            EXPECT_EQ(run::SettingText(options.settings, name), run::SettingText(settings, name))
                 << name;
         }
     }
 }
 
 TEST(CommandLine, GivesOnlyWhatDiffersFromQuivvelRendersDefaultsBesidesCountSizeAndOutput) {
-    const std::vector<std::string> plain = CommandLineArguments(cli::InitialSettings(), "a.png");
+    const std::vector<std::string> plain = CommandLineArguments(run::InitialSettings(), "a.png");
     EXPECT_EQ(plain,
               (std::vector<std::string>{"--count", "10000", "--size", "640x480", "-o", "a.png"}));
-    const cli::RenderSettings dots = Set(explorer::OpeningSettings(), {{"type", "dots"}});
+    const run::RenderSettings dots = Set(explorer::OpeningSettings(), {{"type", "dots"}});
     EXPECT_EQ(explorer::CommandLineSettings(dots).trajectories, 1);
     EXPECT_EQ(explorer::CommandLineSettings(explorer::OpeningSettings()).trajectories, 8);
 }
 
 TEST(CommandLine, ATurntableSweepsAWholeTurnOfYawFromTheCurrentView) {
-    const cli::RenderSettings shown = Set(explorer::OpeningSettings(), {{"view", "30,-20"}});
+    const run::RenderSettings shown = Set(explorer::OpeningSettings(), {{"view", "30,-20"}});
     const std::vector<std::string> arguments = explorer::TurntableArguments(shown, "turn.mp4", 120);
-    const cli::CliOptions options =
-        cli::ParseOptions(arguments, cli::InitialSettings(),
+    const run::RunOptions options =
+        cli::ParseOptions(arguments, run::InitialSettings(),
                           [](const std::string&) { return std::vector<render::PngText>{}; });
     EXPECT_EQ(options.animation.frames, 120);
     ASSERT_EQ(options.animation.sweeps.size(), 1u);
@@ -133,24 +133,24 @@ TEST(CommandLine, ATurntableSweepsAWholeTurnOfYawFromTheCurrentView) {
 }
 
 // Where a placed point lands, as the request frames it: (x, y) of the x-y plane or a view.
-std::array<double, 2> PixelOf(const cli::RenderSettings& s, double across, double down) {
-    const render::RenderRequest r = cli::ReadSettings(s);
+std::array<double, 2> PixelOf(const run::RenderSettings& s, double across, double down) {
+    const render::RenderRequest r = run::ReadSettings(s);
     return {s.size.width / 2 + across * r.pixelScale + r.offsetLeft,
             s.size.height / 2 + down * r.pixelScale + r.offsetTop};
 }
 
 TEST(ViewMoves, ZoomKeepsThePointUnderThePointerWithinAPixel) {
-    const cli::RenderSettings start =
+    const run::RenderSettings start =
         Set(explorer::OpeningSettings(),
             {{"size", "800x600"}, {"scale", "1.1"}, {"offset-left", "-7"}, {"offset-top", "13"}});
     for (const double factor : {1.25, 1 / 1.25, 1.25 * 1.25 * 1.25, 0.3}) {
         for (const auto& [x, y] : {std::pair{0, 0}, {400, 300}, {799, 17}, {123, 555}}) {
             SCOPED_TRACE(std::to_string(factor) + " at " + std::to_string(x) + "," +
                          std::to_string(y));
-            cli::RenderSettings zoomed = start;
+            run::RenderSettings zoomed = start;
             explorer::ZoomAbout(zoomed, factor, x, y);
-            const render::RenderRequest before = cli::ReadSettings(start);
-            const render::RenderRequest after = cli::ReadSettings(zoomed);
+            const render::RenderRequest before = run::ReadSettings(start);
+            const render::RenderRequest after = run::ReadSettings(zoomed);
             EXPECT_NEAR(after.pixelScale / before.pixelScale, factor, 0.01 * factor);
             const double across = (x - 400 - before.offsetLeft) / before.pixelScale;
             const double down = (y - 300 - before.offsetTop) / before.pixelScale;
@@ -163,7 +163,7 @@ TEST(ViewMoves, ZoomKeepsThePointUnderThePointerWithinAPixel) {
 }
 
 TEST(ViewMoves, TurnsByTheDocumentedAnglesAndKeepsThemWithinAHalfTurn) {
-    cli::RenderSettings s = explorer::OpeningSettings();
+    run::RenderSettings s = explorer::OpeningSettings();
     ASSERT_FALSE(s.view);
     explorer::Turn(s, 40 * explorer::kDegreesPerPixel, -6 * explorer::kDegreesPerPixel);
     ASSERT_TRUE(s.view);
@@ -176,12 +176,12 @@ TEST(ViewMoves, TurnsByTheDocumentedAnglesAndKeepsThemWithinAHalfTurn) {
 }
 
 TEST(ExplorerSettings, OnlyTheLookOfADensityPictureRecolours) {
-    const cli::RenderSettings opening = explorer::OpeningSettings();
+    const run::RenderSettings opening = explorer::OpeningSettings();
     EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"gamma", "2"}})));
     EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"gradient", "magma"}})));
     EXPECT_FALSE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"count", "1000"}})));
     EXPECT_FALSE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"view", "1,0"}})));
-    const cli::RenderSettings dots = Set(opening, {{"type", "dots"}});
+    const run::RenderSettings dots = Set(opening, {{"type", "dots"}});
     EXPECT_FALSE(explorer::OnlyColoursDiffer(dots, Set(dots, {{"fg", "#FF0000"}})));
 }
 
@@ -220,10 +220,10 @@ class Pictures {
     std::vector<explorer::DrawnPicture> pictures_;
 };
 
-explorer::DrawingOrder OrderOf(std::uint64_t generation, cli::RenderSettings s) {
+explorer::DrawingOrder OrderOf(std::uint64_t generation, run::RenderSettings s) {
     explorer::DrawingOrder order;
     order.generation = generation;
-    order.request = cli::ReadSettings(s);
+    order.request = run::ReadSettings(s);
     order.request.threads = 2;
     return order;
 }
@@ -231,7 +231,7 @@ explorer::DrawingOrder OrderOf(std::uint64_t generation, cli::RenderSettings s) 
 TEST(Drawing, RefinesUpToTheCountAndEndsWithThePictureOfOneRenderThenRestsIdle) {
     Pictures pictures;
     explorer::Drawing drawing([&](explorer::DrawnPicture p) { pictures.Add(std::move(p)); });
-    const cli::RenderSettings settings = Set(
+    const run::RenderSettings settings = Set(
         explorer::OpeningSettings(),
         {{"size", "320x200"}, {"count", "9000001"}, {"view", "20,30"}, {"gradient", "inferno"}});
     drawing.Draw(OrderOf(1, settings));
@@ -252,7 +252,7 @@ TEST(Drawing, RefinesUpToTheCountAndEndsWithThePictureOfOneRenderThenRestsIdle) 
 TEST(Drawing, ANewOrderReplacesTheDrawingAndAPauseHoldsItWhereItIs) {
     Pictures pictures;
     explorer::Drawing drawing([&](explorer::DrawnPicture p) { pictures.Add(std::move(p)); });
-    const cli::RenderSettings big =
+    const run::RenderSettings big =
         Set(explorer::OpeningSettings(), {{"size", "200x150"}, {"count", "2000000000"}});
     drawing.Draw(OrderOf(1, big));
     pictures.WaitFor(1, explorer::DrawingState::Drawing);
@@ -261,7 +261,7 @@ TEST(Drawing, ANewOrderReplacesTheDrawingAndAPauseHoldsItWhereItIs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(drawing.Busy());
     drawing.SetPaused(false);
-    const cli::RenderSettings failing = Set(big, {{"a", "1000"}, {"count", "100000"}});
+    const run::RenderSettings failing = Set(big, {{"a", "1000"}, {"count", "100000"}});
     drawing.Draw(OrderOf(2, failing));
     const explorer::DrawnPicture failed = pictures.WaitFor(2, explorer::DrawingState::Failed);
     const render::RenderResult once = render::Render(OrderOf(2, failing).request);

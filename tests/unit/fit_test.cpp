@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/fitting.h"
 #include "cli/parsing/options.h"
-#include "cli/settings/field_reading.h"
 #include "render/engine/framing.h"
 #include "rtl/conversions.h"
+#include "run/fitting.h"
+#include "run/settings/field_reading.h"
 
 namespace {
 
@@ -61,11 +61,11 @@ struct Lit {
 Lit RenderFitted(std::vector<std::string> args) {
     rtl::SetDecimalSeparator('.');
     args.insert(args.end(), {"--fit", "-o", "x.png"});
-    cli::CliOptions options =
-        cli::ParseOptions(args, cli::InitialSettings(),
+    run::RunOptions options =
+        cli::ParseOptions(args, run::InitialSettings(),
                           [](const std::string&) { return std::vector<render::PngText>{}; });
-    EXPECT_FALSE(cli::FitToImage(options, {}));
-    render::RenderRequest request = cli::ReadSettings(options.settings);
+    EXPECT_FALSE(run::FitToImage(options, {}));
+    render::RenderRequest request = run::ReadSettings(options.settings);
     request.density.keepCounts = true;
     const render::RenderResult result = render::Render(request);
     Lit lit;

@@ -12,12 +12,12 @@
 #include "cli/parsing/help_text.h"
 #include "cli/parsing/option_matching.h"
 #include "cli/parsing/options.h"
-#include "cli/settings/option_table.h"
 #include "rtl/conversions.h"
+#include "run/settings/option_table.h"
 
 namespace {
 
-using cli::OptionEntry;
+using run::OptionEntry;
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path);
@@ -29,7 +29,7 @@ std::string FileText(const std::string& path) {
 
 std::vector<std::string> Spellings(const OptionEntry& entry) {
     std::vector<std::string> spellings;
-    for (const std::string& spelling : {cli::LongSpelling(entry), cli::ShortSpelling(entry)}) {
+    for (const std::string& spelling : {run::LongSpelling(entry), run::ShortSpelling(entry)}) {
         if (!spelling.empty()) {
             spellings.push_back(spelling);
         }
@@ -39,11 +39,11 @@ std::vector<std::string> Spellings(const OptionEntry& entry) {
 
 std::string HelpText() {
     rtl::SetDecimalSeparator('.');
-    return cli::HelpText(cli::InitialSettings());
+    return cli::HelpText(run::InitialSettings());
 }
 
 TEST(OptionTable, TheParserTakesEverySpellingTheTableLists) {
-    for (const OptionEntry& entry : cli::OptionTable()) {
+    for (const OptionEntry& entry : run::OptionTable()) {
         for (const std::string& spelling : Spellings(entry)) {
             const cli::MatchedOption matched = cli::MatchOption(spelling);
             EXPECT_EQ(matched.entry, &entry) << spelling;
@@ -54,7 +54,7 @@ TEST(OptionTable, TheParserTakesEverySpellingTheTableLists) {
 
 TEST(OptionTable, HelpListsEveryOptionWithinEightyColumns) {
     const std::string help = HelpText();
-    for (const OptionEntry& entry : cli::OptionTable()) {
+    for (const OptionEntry& entry : run::OptionTable()) {
         for (const std::string& spelling : Spellings(entry)) {
             // As --help writes an option: at the start of its line, after two blanks.
             const bool listed = help.find("\n  " + spelling + " ") != std::string::npos ||
@@ -120,7 +120,7 @@ bool ManualNames(const std::string& manual, const std::string& spelling) {
 
 TEST(OptionTable, TheManualPageNamesEveryOption) {
     const std::string manual = FileText(QUIVVEL_SOURCE_DIR "/dist/man/quivvel-render.1.in");
-    for (const OptionEntry& entry : cli::OptionTable()) {
+    for (const OptionEntry& entry : run::OptionTable()) {
         for (const std::string& spelling : Spellings(entry)) {
             EXPECT_TRUE(ManualNames(manual, spelling)) << spelling << " is not in the manual page";
         }
@@ -129,22 +129,22 @@ TEST(OptionTable, TheManualPageNamesEveryOption) {
 
 TEST(OptionTable, TheReadmeNamesEveryOption) {
     const std::string readme = FileText(QUIVVEL_SOURCE_DIR "/README.md");
-    for (const OptionEntry& entry : cli::OptionTable()) {
-        const std::string spelling = cli::MainSpelling(entry);
+    for (const OptionEntry& entry : run::OptionTable()) {
+        const std::string spelling = run::MainSpelling(entry);
         EXPECT_NE(readme.find("`" + spelling), std::string::npos)
             << spelling << " is not in the README";
     }
 }
 
 TEST(OptionTable, RecordedSettingsAreSettingsAndSweepsAreRecorded) {
-    for (const OptionEntry& entry : cli::OptionTable()) {
+    for (const OptionEntry& entry : run::OptionTable()) {
         EXPECT_EQ(entry.recorded, entry.set != nullptr) << entry.name;
         EXPECT_EQ(entry.set != nullptr, entry.text != nullptr) << entry.name;
         EXPECT_TRUE(entry.set == nullptr || entry.apply == nullptr) << entry.name;
         if (entry.sweep) {
             EXPECT_TRUE(entry.recorded) << entry.name;
         }
-        EXPECT_EQ(entry.valueName.empty(), entry.kind == cli::ValueKind::None) << entry.name;
+        EXPECT_EQ(entry.valueName.empty(), entry.kind == run::ValueKind::None) << entry.name;
     }
 }
 
@@ -169,20 +169,20 @@ TEST(OptionMatching, PrefixesOfLongOptionsAndExactNamesFirst) {
 TEST(OptionMatching, APrefixWorksWithItsValueInEitherForm) {
     rtl::SetDecimalSeparator('.');
     const auto parse = [](const std::vector<std::string>& args) {
-        return cli::ParseOptions(args, cli::InitialSettings(),
+        return cli::ParseOptions(args, run::InitialSettings(),
                                  [](const std::string&) { return std::vector<render::PngText>{}; });
     };
-    const cli::CliOptions joined =
+    const run::RunOptions joined =
         parse({"--ty=density", "--traj=8", "--out", "x.png", "--exp", "2"});
     EXPECT_EQ(joined.settings.trajectories, 8);
-    EXPECT_EQ(joined.settings.type, cli::kTypeDensity);
+    EXPECT_EQ(joined.settings.type, run::kTypeDensity);
     EXPECT_EQ(joined.output, "x.png");
     EXPECT_EQ(joined.settings.exposure, 2.0);
     // A value refused after a prefix names the option in full.
     try {
         parse({"--jo", "0", "-o", "x.png"});
         ADD_FAILURE() << "--jo 0 was taken";
-    } catch (const cli::UsageError& error) {
+    } catch (const run::UsageError& error) {
         EXPECT_EQ(std::string(error.what()), "--jobs: '0' is not a number of threads (1 to 4096)");
     }
 }

@@ -1,0 +1,81 @@
+// Every option of quivvel-render, described once. The parser, --help, the settings a picture
+// records, --from, sweeps, the shell completions and the other front ends all read this table;
+// a new option is one entry here plus the code that uses its value.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "run/settings/run_options.h"
+
+namespace run {
+
+// The paragraphs of --help, in the order they are printed.
+enum class OptionGroup { Settings, Look, Animation, Output };
+
+// How an option's value is read; the shells and the other front ends take their cue from it.
+enum class ValueKind {
+    None,          // a flag
+    FieldDecimal,  // a, b, c, scale: the fields' conversion, the locale's decimal separator
+    FieldWhole,    // count, offset-left, offset-top: the fields' integers
+    SpinText,      // thickness: the spin box's text, 1 when it does not convert
+    Decimal,       // any other number, "." as the decimal point
+    Whole,         // a whole number in a range
+    Choice,        // one of `choices`
+    Colour,        // #RRGGBB
+    Size,          // WxH
+    View,          // YAW,PITCH[,ROLL] or none
+    Gradient,      // a built-in gradient's name or stops
+    Bytes,         // a number of bytes with an optional suffix
+    File,          // a file name, completed by `extensions`
+    Text,          // anything else: a sweep, a frame range
+};
+
+// The two ways an option changes what a run does: a setting of the picture, or anything else
+// the run is asked for. `spelled` is the option as the message should name it.
+using SettingSetter = void (*)(RenderSettings& settings, const std::string& value);
+using RunSetter = void (*)(RunOptions& options, std::string_view spelled, const std::string& value);
+using SettingReader = std::string (*)(const RenderSettings& settings);
+
+struct OptionEntry {
+    std::string_view name;       // "count"; a one-letter name is the short option "-a" alone
+    char shortName = 0;          // another spelling besides "--name": 'o' for -o, 0 for none
+    std::string_view valueName;  // "N", "FILE"; empty for a flag
+    // The value only ever comes after "=" and may be left out: "--fit" or "--fit=0.1". The
+    // setter then gets an empty text.
+    bool optionalValue = false;
+    ValueKind kind = ValueKind::None;
+    OptionGroup group = OptionGroup::Settings;
+    // The help's first line; further lines after "\n" are indented under it.
+    std::string_view help;
+    // A picture setting: how its value is stored and shown. Recorded in a picture as
+    // kKeyPrefix + name, in the table's order, when `recorded`.
+    SettingSetter set = nullptr;
+    SettingReader text = nullptr;
+    bool recorded = false;
+    bool showDefault = false;  // --help adds "(default X)" from `text` of the initial settings
+    // Anything else the run is asked for.
+    RunSetter apply = nullptr;
+    // How --sweep moves it; the names a sweep uses when they are not `name` (the view's angles).
+    std::optional<SweepKind> sweep;
+    std::span<const std::string_view> sweepNames;
+    // What the shells complete: fixed values, or files with these extensions ("png bmp").
+    std::span<const std::string_view> choices;
+    std::string_view extensions;
+};
+
+std::span<const OptionEntry> OptionTable();
+
+// The entry of that name ("count", "a", "output"); nullptr for none.
+const OptionEntry* FindOption(std::string_view name);
+
+// An option's spellings: "--output" and "-o"; a one-letter name has only the short one, "-a".
+std::string LongSpelling(const OptionEntry& entry);   // empty for a one-letter name
+std::string ShortSpelling(const OptionEntry& entry);  // empty without a short one
+// The spelling messages name it by: the long one if it has one.
+std::string MainSpelling(const OptionEntry& entry);
+
+}  // namespace run

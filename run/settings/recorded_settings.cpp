@@ -1,0 +1,66 @@
+#include "run/settings/recorded_settings.h"
+
+#include <algorithm>
+
+namespace run {
+
+namespace {
+
+std::string Key(std::string_view name) {
+    return std::string(kKeyPrefix) + std::string(name);
+}
+
+bool HasKey(const std::vector<render::PngText>& texts, std::string_view name) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [key = Key(name)](const render::PngText& t) { return t.key == key; });
+}
+
+void ApplyOne(const render::PngText& text, RenderSettings& settings) {
+    const std::string_view key = text.key;
+    if (!key.starts_with(kKeyPrefix)) {
+        return;
+    }
+    const std::string_view name = key.substr(kKeyPrefix.size());
+    if (IsSettingName(name)) {
+        ApplySetting(settings, name, text.text);
+    } else if (name == "version") {
+        settings.version = text.text;
+    } else if (name == "decimal-separator") {
+        if (text.text.size() != 1) {
+            throw SettingError("decimal-separator: '" + text.text + "' is not one character");
+        }
+        settings.decimalSeparator = text.text[0];
+    }
+}
+
+}  // namespace
+
+std::vector<render::PngText> RecordSettings(const RenderSettings& settings,
+                                            std::string_view version, std::string_view stopped) {
+    std::vector<render::PngText> texts{{Key("version"), std::string(version)}};
+    for (const std::string_view name : SettingNames()) {
+        texts.push_back({Key(name), SettingText(settings, name)});
+    }
+    texts.push_back({Key("decimal-separator"), std::string(1, settings.decimalSeparator)});
+    if (!stopped.empty()) {
+        texts.push_back({Key("stopped"), std::string(stopped)});
+    }
+    return texts;
+}
+
+void ApplyRecordedSettings(const std::vector<render::PngText>& texts,
+                           const std::string& pictureName, RenderSettings& settings) {
+    const std::string source = "--from " + pictureName + ": ";
+    if (!HasKey(texts, "version")) {
+        throw SettingError(source + "the picture records no Quivvel settings");
+    }
+    try {
+        for (const render::PngText& text : texts) {
+            ApplyOne(text, settings);
+        }
+    } catch (const SettingError& error) {
+        throw SettingError(source + error.what());
+    }
+}
+
+}  // namespace run

@@ -1,0 +1,128 @@
+#include "run/settings/value_text.h"
+
+#include <array>
+#include <charconv>
+
+namespace run {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kPlaneNames{"x-y", "z-y", "x-z"};
+constexpr std::array<std::string_view, 3> kTypeNames{"dots", "line", "density"};
+
+template <std::size_t N>
+std::optional<std::int32_t> IndexOf(const std::array<std::string_view, N>& names,
+                                    std::string_view text) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (SameIgnoringCase(names[i], text)) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> HexByte(std::string_view two) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(two.data(), two.data() + two.size(), value, 16);
+    if (error != std::errc{} || end != two.data() + two.size()) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+// Plain decimal digits only: no sign, no blanks.
+std::optional<std::int32_t> ImageSide(std::string_view digits) {
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') {
+        return std::nullopt;
+    }
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size() || value < 1 ||
+        value > kMaxImageSide) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+    const std::string_view base = name.substr(name.rfind('/') + 1);
+    return base.size() > extension.size() &&
+           SameIgnoringCase(base.substr(base.size() - extension.size()), extension);
+}
+
+std::optional<gfx::Colour> ParseColourText(std::string_view text) {
+    if (text.size() != 7 || text[0] != '#') {
+        return std::nullopt;
+    }
+    for (char c : text.substr(1)) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex) {
+            return std::nullopt;  // from_chars would accept a sign
+        }
+    }
+    const auto r = HexByte(text.substr(1, 2));
+    const auto g = HexByte(text.substr(3, 2));
+    const auto b = HexByte(text.substr(5, 2));
+    return gfx::RGB(*r, *g, *b);
+}
+
+std::string ColourText(gfx::Colour colour) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string text = "#";
+    for (const std::uint8_t channel :
+         {gfx::RedOf(colour), gfx::GreenOf(colour), gfx::BlueOf(colour)}) {
+        text += kDigits[channel >> 4];
+        text += kDigits[channel & 0xF];
+    }
+    return text;
+}
+
+std::optional<ImageSize> ParseSizeText(std::string_view text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto width = ImageSide(text.substr(0, x));
+    const auto height = ImageSide(text.substr(x + 1));
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return ImageSize{*width, *height};
+}
+
+std::string SizeText(ImageSize size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+std::optional<std::int32_t> ParsePlaneText(std::string_view text) {
+    return IndexOf(kPlaneNames, text);
+}
+
+std::string_view PlaneText(std::int32_t plane) {
+    return kPlaneNames.at(static_cast<std::size_t>(plane));
+}
+
+std::optional<std::int32_t> ParseTypeText(std::string_view text) {
+    return IndexOf(kTypeNames, text);
+}
+
+std::string_view TypeText(std::int32_t type) {
+    return kTypeNames.at(static_cast<std::size_t>(type));
+}
+
+}  // namespace run
