@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """quivvel-render's peak resident memory under --max-memory: within the limit plus the
-documented constant of memory it does not count (kUncountedBytes in cli/memory_budget.h), for
+documented constant of memory it does not count (kUncountedBytes in run/memory_budget.h), for
 runs whose buffers come close to the limit. The peak is the kernel's high-water mark of the
 process (VmHWM in /proc/PID/status), read while it runs and, for its very end, from wait4.
 Usage: peak_memory_test.py path/to/quivvel-render

@@ -18,7 +18,9 @@
 #include "explorer/view_moves.h"
 #include "render/engine/render.h"
 #include "render/look/tone_map.h"
+#include "run/option_reader.h"
 #include "run/settings/field_reading.h"
+#include "run/settings/sweep.h"
 
 namespace {
 
@@ -101,11 +103,17 @@ TEST(CommandLine, ReadsBackToTheSameSettingsThroughTheShellAndTheOptions) {
                 return std::vector<render::PngText>{};
             });
         EXPECT_EQ(options.output, c.output);
+        // What File > Export runs, made as values, is what the copied line asks for.
+        const run::RunOptions exported =
+            run::CheckedOptions(explorer::ExportOptions(shown, c.output));
+        EXPECT_EQ(exported.output, c.output);
         for (const std::string_view name : run::SettingNames()) {
             if (name == "plane" && settings.view) {
                 continue;  // unused beside a view
             }
             EXPECT_EQ(run::SettingText(options.settings, name), run::SettingText(settings, name))
+                << name;
+            EXPECT_EQ(run::SettingText(exported.settings, name), run::SettingText(settings, name))
                 << name;
         }
     }
@@ -130,6 +138,21 @@ TEST(CommandLine, ATurntableSweepsAWholeTurnOfYawFromTheCurrentView) {
     ASSERT_EQ(options.animation.sweeps.size(), 1u);
     EXPECT_NE(explorer::CommandLineText(arguments).find(" --sweep yaw=30:387 "), std::string::npos);
     EXPECT_EQ(options.output, "turn.mp4");
+    // File > Export Turntable runs the same animation, made as values.
+    const run::RunOptions exported =
+        run::CheckedOptions(explorer::TurntableOptions(shown, "turn.mp4", 120));
+    EXPECT_EQ(exported.animation.frames, 120);
+    ASSERT_EQ(exported.animation.sweeps.size(), 1u);
+    for (const std::int32_t frame : {1, 2, 120}) {
+        const run::RenderSettings mine =
+            run::FrameSettings(exported.settings, exported.animation.sweeps, frame, 120);
+        const run::RenderSettings line =
+            run::FrameSettings(options.settings, options.animation.sweeps, frame, 120);
+        for (const std::string_view name : run::SettingNames()) {
+            EXPECT_EQ(run::SettingText(mine, name), run::SettingText(line, name))
+                << name << " of frame " << frame;
+        }
+    }
 }
 
 // Where a placed point lands, as the request frames it: (x, y) of the x-y plane or a view.
