@@ -66,7 +66,7 @@ void CheckRecordedSeparator(const RunOptions& options, const std::string& pictur
 void ApplyValue(const OptionEntry& entry, std::string_view spelled, const std::string& value,
                 const PictureReader& readPicture, RunOptions& options, std::string& separatorFrom) {
     if (entry.set != nullptr) {
-        entry.set(options.settings, value);
+        entry.set(options.settings, MainSpelling(entry), value);
     } else if (entry.apply != nullptr) {
         entry.apply(options, spelled, value);
     } else {

@@ -42,12 +42,136 @@ double Positive(std::string_view option, const std::string& value) {
     return number;
 }
 
-// The picture's settings. The seven field texts and the spin box's text are stored as given:
-// they are converted only when the render reads them, as the main window does.
+// Each setting is one field of RenderSettings and a codec: how its text is read and checked
+// (Read, which names the option in its complaint) and written back canonically (Text), and
+// the kind of value the shells and the other front ends take it as. An entry joins the two.
 
-// A text kept as given, the field's or the spin box's.
+// The seven field texts and the spin box's text are stored as given: they are converted only
+// when the render reads them, as the main window does.
+struct TextAsGiven {
+    static constexpr ValueKind kKind = ValueKind::SpinText;
+    static std::string Read(std::string_view, const std::string& value) { return value; }
+    static std::string Text(const std::string& value) { return value; }
+};
+
+struct PlaneCodec {
+    static constexpr ValueKind kKind = ValueKind::Choice;
+    static std::int32_t Read(std::string_view option, const std::string& value) {
+        return Require(ParsePlaneText(value), option, value, "a plane (x-y, z-y or x-z)");
+    }
+    static std::string Text(std::int32_t plane) { return std::string(PlaneText(plane)); }
+};
+
+struct TypeCodec {
+    static constexpr ValueKind kKind = ValueKind::Choice;
+    static std::int32_t Read(std::string_view option, const std::string& value) {
+        return Require(ParseTypeText(value), option, value,
+                       "a drawing type (dots, line or density)");
+    }
+    static std::string Text(std::int32_t type) { return std::string(TypeText(type)); }
+};
+
+struct ColourCodec {
+    static constexpr ValueKind kKind = ValueKind::Colour;
+    static gfx::Colour Read(std::string_view option, const std::string& value) {
+        return Require(ParseColourText(value), option, value, "a colour (#RRGGBB)");
+    }
+    static std::string Text(gfx::Colour colour) { return ColourText(colour); }
+};
+
+struct SizeCodec {
+    static constexpr ValueKind kKind = ValueKind::Size;
+    static ImageSize Read(std::string_view option, const std::string& value) {
+        return Require(ParseSizeText(value), option, value,
+                       "an image size (WxH, each side 1 to " + std::to_string(kMaxImageSide) + ")");
+    }
+    static std::string Text(ImageSize size) { return SizeText(size); }
+};
+
+struct ViewCodec {
+    static constexpr ValueKind kKind = ValueKind::View;
+    static std::optional<render::ViewAngles> Read(std::string_view option,
+                                                  const std::string& value) {
+        return Require(ParseViewText(value), option, value,
+                       "a view (YAW,PITCH or YAW,PITCH,ROLL in degrees, '.' as the decimal "
+                       "point, or none)");
+    }
+    static std::string Text(const std::optional<render::ViewAngles>& view) {
+        return ViewText(view);
+    }
+};
+
+struct ToneCodec {
+    static constexpr ValueKind kKind = ValueKind::Choice;
+    static render::Tone Read(std::string_view option, const std::string& value) {
+        return Require(ParseToneText(value), option, value, "a tone curve (log, linear or eq)");
+    }
+    static std::string Text(render::Tone tone) { return std::string(ToneText(tone)); }
+};
+
+// A number above 0, "." as the decimal point.
+struct PositiveCodec {
+    static constexpr ValueKind kKind = ValueKind::Decimal;
+    static double Read(std::string_view option, const std::string& value) {
+        return Positive(option, value);
+    }
+    static std::string Text(double value) { return DecimalText(value); }
+};
+
+// A built-in gradient's name or stops, kept as written; empty for the background to --fg.
+struct GradientCodec {
+    static constexpr ValueKind kKind = ValueKind::Gradient;
+    static std::string Read(std::string_view option, const std::string& value) {
+        if (!value.empty()) {
+            try {
+                render::Gradient::Parse(value);
+            } catch (const render::GradientError& error) {
+                throw SettingError(std::string(option) + ": " + error.what());
+            }
+        }
+        return value;
+    }
+    static std::string Text(const std::string& value) { return value; }
+};
+
+// A whole number from Low to High, said to be `Expected` when it is not.
+template <std::int32_t Low, std::int32_t High, const std::string_view& Expected>
+struct WholeCodec {
+    static constexpr ValueKind kKind = ValueKind::Whole;
+    static std::int32_t Read(std::string_view option, const std::string& value) {
+        return Require(ParseWholeText(value, Low, High), option, value, Expected);
+    }
+    static std::string Text(std::int32_t value) { return std::to_string(value); }
+};
+
+constexpr std::string_view kSupersampleExpected = "a whole number from 1 to 8";
+static_assert(render::kMaxSupersample == 8);
+using SupersampleCodec = WholeCodec<1, render::kMaxSupersample, kSupersampleExpected>;
+
+constexpr std::string_view kOneOrMore = "a whole number of 1 or more";
+using OneOrMoreCodec = WholeCodec<1, kMostWhole, kOneOrMore>;
+
+struct DepthCodec {
+    static constexpr ValueKind kKind = ValueKind::Choice;
+    static std::int32_t Read(std::string_view option, const std::string& value) {
+        const std::optional<std::int32_t> depth = ParseWholeText(value, 8, 16);
+        return Require(depth && (*depth == 8 || *depth == 16) ? depth : std::nullopt, option, value,
+                       "a depth in bits per channel (8 or 16)");
+    }
+    static std::string Text(std::int32_t depth) { return std::to_string(depth); }
+};
+
+template <auto Field, typename Codec>
+void SetWith(RenderSettings& s, std::string_view option, const std::string& value) {
+    s.*Field = Codec::Read(option, value);
+}
+template <auto Field, typename Codec>
+std::string TextWith(const RenderSettings& s) {
+    return Codec::Text(s.*Field);
+}
+
 template <std::string render::FieldTexts::*Text>
-void SetField(RenderSettings& s, const std::string& value) {
+void SetField(RenderSettings& s, std::string_view, const std::string& value) {
     s.fields.*Text = value;
 }
 template <std::string render::FieldTexts::*Text>
@@ -55,144 +179,36 @@ std::string FieldText(const RenderSettings& s) {
     return s.fields.*Text;
 }
 
-void SetThickness(RenderSettings& s, const std::string& value) {
-    s.thickness = value;
-}
-std::string ThicknessText(const RenderSettings& s) {
-    return s.thickness;
-}
+// What the run is asked for besides the picture, likewise a field of RunOptions and a codec
+// where the value is simply stored.
 
-void SetPlane(RenderSettings& s, const std::string& value) {
-    s.plane = Require(ParsePlaneText(value), "--plane", value, "a plane (x-y, z-y or x-z)");
-}
-std::string PlaneSetting(const RenderSettings& s) {
-    return std::string(PlaneText(s.plane));
-}
+struct FileName {
+    static constexpr ValueKind kKind = ValueKind::File;
+    static std::string Read(std::string_view, const std::string& value) { return value; }
+};
 
-void SetType(RenderSettings& s, const std::string& value) {
-    s.type =
-        Require(ParseTypeText(value), "--type", value, "a drawing type (dots, line or density)");
-}
-std::string TypeSetting(const RenderSettings& s) {
-    return std::string(TypeText(s.type));
-}
+constexpr std::string_view kThreadsExpected = "a number of threads (1 to 4096)";
+using ThreadsCodec = WholeCodec<1, 4096, kThreadsExpected>;
 
-void SetForeground(RenderSettings& s, const std::string& value) {
-    s.foreground = Require(ParseColourText(value), "--fg", value, "a colour (#RRGGBB)");
-}
-std::string ForegroundText(const RenderSettings& s) {
-    return ColourText(s.foreground);
-}
+constexpr std::string_view kFramesExpected = "a number of frames (1 or more)";
+using FramesCodec = WholeCodec<1, kMostWhole, kFramesExpected>;
 
-void SetBackground(RenderSettings& s, const std::string& value) {
-    s.background = Require(ParseColourText(value), "--bg", value, "a colour (#RRGGBB)");
-}
-std::string BackgroundText(const RenderSettings& s) {
-    return ColourText(s.background);
-}
-
-void SetSize(RenderSettings& s, const std::string& value) {
-    s.size = Require(ParseSizeText(value), "--size", value,
-                     "an image size (WxH, each side 1 to " + std::to_string(kMaxImageSide) + ")");
-}
-std::string SizeSetting(const RenderSettings& s) {
-    return SizeText(s.size);
-}
-
-void SetView(RenderSettings& s, const std::string& value) {
-    s.view = Require(ParseViewText(value), "--view", value,
-                     "a view (YAW,PITCH or YAW,PITCH,ROLL in degrees, '.' as the decimal point, "
-                     "or none)");
-}
-std::string ViewSetting(const RenderSettings& s) {
-    return ViewText(s.view);
-}
-
-void SetTone(RenderSettings& s, const std::string& value) {
-    s.tone = Require(ParseToneText(value), "--tone", value, "a tone curve (log, linear or eq)");
-}
-std::string ToneSetting(const RenderSettings& s) {
-    return std::string(ToneText(s.tone));
-}
-
-void SetGamma(RenderSettings& s, const std::string& value) {
-    s.gamma = Positive("--gamma", value);
-}
-std::string GammaText(const RenderSettings& s) {
-    return DecimalText(s.gamma);
-}
-
-void SetExposure(RenderSettings& s, const std::string& value) {
-    s.exposure = Positive("--exposure", value);
-}
-std::string ExposureText(const RenderSettings& s) {
-    return DecimalText(s.exposure);
-}
-
-void SetGradient(RenderSettings& s, const std::string& value) {
-    if (!value.empty()) {
-        try {
-            render::Gradient::Parse(value);
-        } catch (const render::GradientError& error) {
-            throw SettingError("--gradient: " + std::string(error.what()));
-        }
+struct ByteCountCodec {
+    static constexpr ValueKind kKind = ValueKind::Bytes;
+    static std::uint64_t Read(std::string_view option, const std::string& value) {
+        return Require(ParseByteCountText(value), option, value,
+                       "a number of bytes (such as 4G, 512M or 65536)");
     }
-    s.gradient = value;
-}
-std::string GradientText(const RenderSettings& s) {
-    return s.gradient;
+};
+
+template <auto Field, typename Codec>
+void ApplyWith(RunOptions& o, std::string_view spelled, const std::string& value) {
+    o.*Field = Codec::Read(spelled, value);
 }
 
-void SetSupersample(RenderSettings& s, const std::string& value) {
-    s.supersample = Require(ParseWholeText(value, 1, render::kMaxSupersample), "--aa", value,
-                            "a whole number from 1 to " + std::to_string(render::kMaxSupersample));
-}
-std::string SupersampleText(const RenderSettings& s) {
-    return std::to_string(s.supersample);
-}
-
-void SetDepth(RenderSettings& s, const std::string& value) {
-    const std::optional<std::int32_t> depth = ParseWholeText(value, 8, 16);
-    s.depth = Require(depth && (*depth == 8 || *depth == 16) ? depth : std::nullopt, "--depth",
-                      value, "a depth in bits per channel (8 or 16)");
-}
-std::string DepthText(const RenderSettings& s) {
-    return std::to_string(s.depth);
-}
-
-void SetTrajectories(RenderSettings& s, const std::string& value) {
-    s.trajectories = Require(ParseWholeText(value, 1, kMostWhole), "--trajectories", value,
-                             "a whole number of 1 or more");
-}
-std::string TrajectoriesText(const RenderSettings& s) {
-    return std::to_string(s.trajectories);
-}
-
-// What the run is asked for besides the picture.
-
-void ApplyOutput(RunOptions& o, std::string_view, const std::string& value) {
-    o.output = value;
-}
-void ApplyCounts(RunOptions& o, std::string_view, const std::string& value) {
-    o.countsFile = value;
-}
-void ApplyPoints(RunOptions& o, std::string_view, const std::string& value) {
-    o.pointsFile = value;
-}
-
-void ApplyJobs(RunOptions& o, std::string_view spelled, const std::string& value) {
-    o.jobs =
-        Require(ParseWholeText(value, 1, 4096), spelled, value, "a number of threads (1 to 4096)");
-}
-
-void ApplyEvery(RunOptions& o, std::string_view, const std::string& value) {
-    o.every = Require(ParseWholeText(value, 1, kMostWhole), "--every", value,
-                      "a whole number of 1 or more");
-}
-
-void ApplyMaxMemory(RunOptions& o, std::string_view, const std::string& value) {
-    o.maxMemory = Require(ParseByteCountText(value), "--max-memory", value,
-                          "a number of bytes (such as 4G, 512M or 65536)");
+template <auto Field>
+void ApplyFlag(RunOptions& o, std::string_view, const std::string&) {
+    o.*Field = true;
 }
 
 void ApplyFit(RunOptions& o, std::string_view, const std::string& value) {
@@ -209,9 +225,8 @@ void ApplyFit(RunOptions& o, std::string_view, const std::string& value) {
     o.fitMargin = *margin;
 }
 
-void ApplyFrames(RunOptions& o, std::string_view, const std::string& value) {
-    o.animation.frames = Require(ParseWholeText(value, 1, kMostWhole), "--frames", value,
-                                 "a number of frames (1 or more)");
+void ApplyFrames(RunOptions& o, std::string_view spelled, const std::string& value) {
+    o.animation.frames = FramesCodec::Read(spelled, value);
 }
 
 void ApplySweep(RunOptions& o, std::string_view, const std::string& value) {
@@ -238,15 +253,6 @@ void ApplyFps(RunOptions& o, std::string_view, const std::string& value) {
     o.animation.framesPerSecond = *fps;
 }
 
-void ApplyKeepPartial(RunOptions& o, std::string_view, const std::string&) {
-    o.keepPartial = true;
-}
-void ApplyPointsPixels(RunOptions& o, std::string_view, const std::string&) {
-    o.pointsWithPixels = true;
-}
-void ApplyTransientEnd(RunOptions& o, std::string_view, const std::string&) {
-    o.pointsFromTransientEnd = true;
-}
 void ApplyHelp(RunOptions& o, std::string_view, const std::string&) {
     o.action = Action::Help;
 }
@@ -277,15 +283,47 @@ OptionEntry Entry(std::string_view name, std::string_view valueName, ValueKind k
 }
 
 // A setting of the picture, recorded in it.
-OptionEntry Setting(std::string_view name, std::string_view valueName, ValueKind kind, G group,
-                    std::string_view help, SettingSetter set, SettingReader text,
-                    std::optional<SweepKind> sweep = std::nullopt) {
-    OptionEntry entry = Entry(name, valueName, kind, group, help);
+OptionEntry Recorded(OptionEntry entry, SettingSetter set, SettingReader text,
+                     std::optional<SweepKind> sweep) {
     entry.set = set;
     entry.text = text;
     entry.recorded = true;
     entry.showDefault = true;
     entry.sweep = sweep;
+    return entry;
+}
+
+// One kept in `Field` and read and written by `Codec`.
+template <auto Field, typename Codec>
+OptionEntry Setting(std::string_view name, std::string_view valueName, G group,
+                    std::string_view help, std::optional<SweepKind> sweep = std::nullopt) {
+    return Recorded(Entry(name, valueName, Codec::kKind, group, help), SetWith<Field, Codec>,
+                    TextWith<Field, Codec>, sweep);
+}
+
+// One of the main window's fields, its text kept as given.
+template <std::string render::FieldTexts::*Text>
+OptionEntry FieldSetting(std::string_view name, std::string_view valueName, ValueKind kind,
+                         std::string_view help, SweepKind sweep) {
+    return Recorded(Entry(name, valueName, kind, G::Settings, help), SetField<Text>,
+                    FieldText<Text>, sweep);
+}
+
+// An option of the run kept in `Field` of RunOptions, not recorded.
+template <auto Field, typename Codec>
+OptionEntry Run(std::string_view name, char shortName, std::string_view valueName, G group,
+                std::string_view help) {
+    OptionEntry entry = Entry(name, valueName, Codec::kKind, group, help);
+    entry.shortName = shortName;
+    entry.apply = ApplyWith<Field, Codec>;
+    return entry;
+}
+
+// A flag of the run that sets `Field`.
+template <auto Field>
+OptionEntry Flag(std::string_view name, G group, std::string_view help) {
+    OptionEntry entry = Entry(name, "", ValueKind::None, group, help);
+    entry.apply = ApplyFlag<Field>;
     return entry;
 }
 
@@ -319,47 +357,36 @@ OptionEntry WithoutDefault(OptionEntry entry) {
 }
 
 std::vector<OptionEntry> MakeTable() {
-    OptionEntry view = Setting("view", "Y,P[,R]", K::View, G::Look,
-                               "turn the attractor by yaw, pitch and roll in degrees\n"
-                               "instead of --plane; none for the plane",
-                               SetView, ViewSetting, S::Angle);
+    using F = render::FieldTexts;
+    using R = RenderSettings;
+    using O = RunOptions;
+    OptionEntry view =
+        Setting<&R::view, ViewCodec>("view", "Y,P[,R]", G::Look,
+                                     "turn the attractor by yaw, pitch and roll in degrees\n"
+                                     "instead of --plane; none for the plane",
+                                     S::Angle);
     view.sweepNames = kAngles;
     return {
-        Setting("a", "VALUE", K::FieldDecimal, G::Settings, "parameter a",
-                SetField<&render::FieldTexts::a>, FieldText<&render::FieldTexts::a>,
-                S::FieldDecimal),
-        Setting("b", "VALUE", K::FieldDecimal, G::Settings, "parameter b",
-                SetField<&render::FieldTexts::b>, FieldText<&render::FieldTexts::b>,
-                S::FieldDecimal),
-        Setting("c", "VALUE", K::FieldDecimal, G::Settings, "parameter c",
-                SetField<&render::FieldTexts::c>, FieldText<&render::FieldTexts::c>,
-                S::FieldDecimal),
-        Setting("count", "N", K::FieldWhole, G::Settings, "number of steps",
-                SetField<&render::FieldTexts::Count>, FieldText<&render::FieldTexts::Count>,
-                S::FieldWhole),
-        Setting("scale", "VALUE", K::FieldDecimal, G::Settings, "scaling, ten pixels per unit at 1",
-                SetField<&render::FieldTexts::Scaling>, FieldText<&render::FieldTexts::Scaling>,
-                S::FieldDecimal),
-        Setting("offset-left", "N", K::FieldWhole, G::Settings,
-                "pixels added to every horizontal position",
-                SetField<&render::FieldTexts::OffsetLeft>,
-                FieldText<&render::FieldTexts::OffsetLeft>, S::FieldWhole),
-        Setting("offset-top", "N", K::FieldWhole, G::Settings,
-                "pixels added to every vertical position", SetField<&render::FieldTexts::OffsetTop>,
-                FieldText<&render::FieldTexts::OffsetTop>, S::FieldWhole),
-        WithChoices(Setting("plane", "PLANE", K::Choice, G::Settings, "x-y, z-y or x-z", SetPlane,
-                            PlaneSetting),
-                    kPlanes),
-        WithChoices(Setting("type", "TYPE", K::Choice, G::Settings, "dots, line or density",
-                            SetType, TypeSetting),
-                    kTypes),
-        Setting("thickness", "N", K::SpinText, G::Settings, "line width in pixels", SetThickness,
-                ThicknessText),
-        Setting("fg", "#RRGGBB", K::Colour, G::Settings, "foreground colour", SetForeground,
-                ForegroundText),
-        Setting("bg", "#RRGGBB", K::Colour, G::Settings, "background colour", SetBackground,
-                BackgroundText),
-        Setting("size", "WxH", K::Size, G::Settings, "image size in pixels", SetSize, SizeSetting),
+        FieldSetting<&F::a>("a", "VALUE", K::FieldDecimal, "parameter a", S::FieldDecimal),
+        FieldSetting<&F::b>("b", "VALUE", K::FieldDecimal, "parameter b", S::FieldDecimal),
+        FieldSetting<&F::c>("c", "VALUE", K::FieldDecimal, "parameter c", S::FieldDecimal),
+        FieldSetting<&F::Count>("count", "N", K::FieldWhole, "number of steps", S::FieldWhole),
+        FieldSetting<&F::Scaling>("scale", "VALUE", K::FieldDecimal,
+                                  "scaling, ten pixels per unit at 1", S::FieldDecimal),
+        FieldSetting<&F::OffsetLeft>("offset-left", "N", K::FieldWhole,
+                                     "pixels added to every horizontal position", S::FieldWhole),
+        FieldSetting<&F::OffsetTop>("offset-top", "N", K::FieldWhole,
+                                    "pixels added to every vertical position", S::FieldWhole),
+        WithChoices(
+            Setting<&R::plane, PlaneCodec>("plane", "PLANE", G::Settings, "x-y, z-y or x-z"),
+            kPlanes),
+        WithChoices(
+            Setting<&R::type, TypeCodec>("type", "TYPE", G::Settings, "dots, line or density"),
+            kTypes),
+        Setting<&R::thickness, TextAsGiven>("thickness", "N", G::Settings, "line width in pixels"),
+        Setting<&R::foreground, ColourCodec>("fg", "#RRGGBB", G::Settings, "foreground colour"),
+        Setting<&R::background, ColourCodec>("bg", "#RRGGBB", G::Settings, "background colour"),
+        Setting<&R::size, SizeCodec>("size", "WxH", G::Settings, "image size in pixels"),
         WithOptionalValue(Run("fit", 0, "MARGIN", K::Decimal, G::Settings,
                               "choose --scale and the offsets to frame the drawn\n"
                               "attractor with MARGIN free all round, a fraction of\n"
@@ -371,35 +398,33 @@ std::vector<OptionEntry> MakeTable() {
                       nullptr),
                   "png svg"),
         view,
-        WithChoices(Setting("tone", "CURVE", K::Choice, G::Look,
-                            "log, linear or eq (equalised): how counts become\n"
-                            "brightness",
-                            SetTone, ToneSetting),
+        WithChoices(Setting<&R::tone, ToneCodec>("tone", "CURVE", G::Look,
+                                                 "log, linear or eq (equalised): how counts "
+                                                 "become\nbrightness"),
                     kTones),
-        Setting("gamma", "G", K::Decimal, G::Look, "above 1 lifts the faint parts", SetGamma,
-                GammaText, S::Positive),
-        Setting("exposure", "E", K::Decimal, G::Look, "brightness factor, clipped at full",
-                SetExposure, ExposureText, S::Positive),
+        Setting<&R::gamma, PositiveCodec>("gamma", "G", G::Look, "above 1 lifts the faint parts",
+                                          S::Positive),
+        Setting<&R::exposure, PositiveCodec>("exposure", "E", G::Look,
+                                             "brightness factor, clipped at full", S::Positive),
+        WithChoices(WithoutDefault(Setting<&R::gradient, GradientCodec>(
+                        "gradient", "G", G::Look,
+                        "viridis, magma, inferno, fire, grey, or stops such as\n"
+                        "'#000000:0,#FF8000:0.5,#FFFFFF:1' (default --bg to --fg)")),
+                    render::GradientNames()),
+        Setting<&R::supersample, SupersampleCodec>("aa", "S", G::Look,
+                                                   "count at S times the resolution, 1 to 8"),
         WithChoices(
-            WithoutDefault(Setting("gradient", "G", K::Gradient, G::Look,
-                                   "viridis, magma, inferno, fire, grey, or stops such as\n"
-                                   "'#000000:0,#FF8000:0.5,#FFFFFF:1' (default --bg to --fg)",
-                                   SetGradient, GradientText)),
-            render::GradientNames()),
-        Setting("aa", "S", K::Whole, G::Look, "count at S times the resolution, 1 to 8",
-                SetSupersample, SupersampleText),
-        WithChoices(Setting("depth", "BITS", K::Choice, G::Look, "8, or 16 for a 16-bit PNG",
-                            SetDepth, DepthText),
-                    kDepths),
-        Setting("trajectories", "K", K::Whole, G::Look,
-                "share Count among K trajectories, each from its own\n"
-                "start, for a density picture",
-                SetTrajectories, TrajectoriesText),
-        WithFiles(Run("counts", 0, "FILE.npy", K::File, G::Look,
-                      "also write the counts as a NumPy array", ApplyCounts),
+            Setting<&R::depth, DepthCodec>("depth", "BITS", G::Look, "8, or 16 for a 16-bit PNG"),
+            kDepths),
+        Setting<&R::trajectories, OneOrMoreCodec>(
+            "trajectories", "K", G::Look,
+            "share Count among K trajectories, each from its own\n"
+            "start, for a density picture"),
+        WithFiles(Run<&O::countsFile, FileName>("counts", 0, "FILE.npy", G::Look,
+                                                "also write the counts as a NumPy array"),
                   "npy"),
-        Run("max-memory", 0, "BYTES", K::Bytes, G::Look,
-            "refuse counters above this (such as 512M; default 4G)", ApplyMaxMemory),
+        Run<&O::maxMemory, ByteCountCodec>("max-memory", 0, "BYTES", G::Look,
+                                           "refuse counters above this (such as 512M; default 4G)"),
         Run("frames", 0, "N", K::Whole, G::Animation,
             "render N frames: -o NAME.png or NAME.bmp writes\n"
             "NAME-00001.png ... (more digits past 99999 frames) and\n"
@@ -419,31 +444,30 @@ std::vector<OptionEntry> MakeTable() {
             "only frames A to B, to split an animation over machines", ApplyFrameRange),
         Run("fps", 0, "F", K::Decimal, G::Animation, "frames per second of a video (default 30)",
             ApplyFps),
-        Run("jobs", 'j', "N", K::Whole, G::Animation,
-            "threads: the frames rendered at once, or the\n"
-            "trajectories of a density picture counted at once\n"
-            "(default one per core)",
-            ApplyJobs),
-        WithFiles(Run("output", 'o', "FILE", K::File, G::Output,
-                      "NAME.bmp, NAME.png, or - for standard output; NAME.svg\n"
-                      "for dots or a line as vectors; NAME.obj or NAME.ply for\n"
-                      "the trajectory as a 3D polyline; NAME.mp4, NAME.webm or\n"
-                      "NAME.gif for a video of --frames",
-                      ApplyOutput),
-                  "bmp png svg obj ply mp4 webm gif"),
-        WithFiles(Run("points", 0, "FILE", K::File, G::Output,
-                      "also write each step's point (x, y, z) to FILE.csv or\n"
-                      "FILE.npy",
-                      ApplyPoints),
-                  "csv npy"),
-        Run("points-pixels", 0, "", K::None, G::Output,
-            "add each step's pixel (px, py) to the points", ApplyPointsPixels),
-        Run("points-from-transient-end", 0, "", K::None, G::Output,
-            "only the drawn steps in the points, OBJ and PLY files", ApplyTransientEnd),
-        Run("every", 0, "N", K::Whole, G::Output, "keep every Nth point of an OBJ or PLY file",
-            ApplyEvery),
-        Run("keep-partial", 0, "", K::None, G::Output,
-            "when a step fails, write the image drawn up to it", ApplyKeepPartial),
+        Run<&O::jobs, ThreadsCodec>("jobs", 'j', "N", G::Animation,
+                                    "threads: the frames rendered at once, or the\n"
+                                    "trajectories of a density picture counted at once\n"
+                                    "(default one per core)"),
+        WithFiles(
+            Run<&O::output, FileName>("output", 'o', "FILE", G::Output,
+                                      "NAME.bmp, NAME.png, or - for standard output; NAME.svg\n"
+                                      "for dots or a line as vectors; NAME.obj or NAME.ply for\n"
+                                      "the trajectory as a 3D polyline; NAME.mp4, NAME.webm or\n"
+                                      "NAME.gif for a video of --frames"),
+            "bmp png svg obj ply mp4 webm gif"),
+        WithFiles(
+            Run<&O::pointsFile, FileName>("points", 0, "FILE", G::Output,
+                                          "also write each step's point (x, y, z) to FILE.csv or\n"
+                                          "FILE.npy"),
+            "csv npy"),
+        Flag<&O::pointsWithPixels>("points-pixels", G::Output,
+                                   "add each step's pixel (px, py) to the points"),
+        Flag<&O::pointsFromTransientEnd>("points-from-transient-end", G::Output,
+                                         "only the drawn steps in the points, OBJ and PLY files"),
+        Run<&O::every, OneOrMoreCodec>("every", 0, "N", G::Output,
+                                       "keep every Nth point of an OBJ or PLY file"),
+        Flag<&O::keepPartial>("keep-partial", G::Output,
+                              "when a step fails, write the image drawn up to it"),
         Run("help", 'h', "", K::None, G::Output, "show this help and exit", ApplyHelp),
         Run("version", 0, "", K::None, G::Output, "show the version and exit", ApplyVersion),
     };

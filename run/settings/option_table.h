@@ -36,7 +36,8 @@ enum class ValueKind {
 
 // The two ways an option changes what a run does: a setting of the picture, or anything else
 // the run is asked for. `spelled` is the option as the message should name it.
-using SettingSetter = void (*)(RenderSettings& settings, const std::string& value);
+using SettingSetter = void (*)(RenderSettings& settings, std::string_view spelled,
+                               const std::string& value);
 using RunSetter = void (*)(RunOptions& options, std::string_view spelled, const std::string& value);
 using SettingReader = std::string (*)(const RenderSettings& settings);
 

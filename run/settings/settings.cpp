@@ -61,7 +61,8 @@ const OptionEntry& SettingEntry(std::string_view name) {
 }  // namespace
 
 void ApplySetting(RenderSettings& s, std::string_view name, const std::string& value) {
-    SettingEntry(name).set(s, value);
+    const OptionEntry& entry = SettingEntry(name);
+    entry.set(s, MainSpelling(entry), value);
 }
 
 std::string SettingText(const RenderSettings& s, std::string_view name) {
