@@ -27,7 +27,7 @@ run::RenderSettings OpeningSettings() {
 }
 
 bool OnlyColoursDiffer(const run::RenderSettings& a, const run::RenderSettings& b) {
-    if (a.type != run::kTypeDensity || b.type != run::kTypeDensity) {
+    if (a.type != render::DrawType::Density || b.type != render::DrawType::Density) {
         return false;
     }
     const auto counted = [](const run::RenderSettings& s) {
@@ -41,7 +41,7 @@ bool OnlyColoursDiffer(const run::RenderSettings& a, const run::RenderSettings& 
 
 run::RenderSettings CommandLineSettings(const run::RenderSettings& shown) {
     run::RenderSettings settings = shown;
-    if (settings.type != run::kTypeDensity) {
+    if (settings.type != render::DrawType::Density) {
         const run::RenderSettings defaults = run::InitialSettings();
         settings.trajectories = defaults.trajectories;
         settings.depth = defaults.depth;

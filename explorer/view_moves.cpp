@@ -31,8 +31,8 @@ struct Origin {
 
 Origin OriginOf(const run::RenderSettings& s) {
     const bool turned = s.view.has_value();
-    return {!turned && s.plane == 1 ? 0 : s.size.width / 2,
-            !turned && s.plane == 2 ? 0 : s.size.height / 2};
+    return {!turned && s.plane == render::Plane::ZY ? 0 : s.size.width / 2,
+            !turned && s.plane == render::Plane::XZ ? 0 : s.size.height / 2};
 }
 
 }  // namespace

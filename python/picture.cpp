@@ -53,7 +53,7 @@ std::string Describe(const Picture& picture) {
 }  // namespace
 
 bool Picture::Deep() const noexcept {
-    return settings.type == run::kTypeDensity && settings.depth == 16;
+    return settings.type == render::DrawType::Density && settings.depth == 16;
 }
 
 std::vector<render::PngText> Picture::Texts() const {

@@ -209,7 +209,7 @@ std::int32_t AnimationThreads(const RunOptions& options) {
     const AnimationOptions& animation = options.animation;
     std::int64_t threads = std::min<std::int64_t>(
         ThreadsOf(options), std::int64_t{animation.range.last} - animation.range.first + 1);
-    if (options.settings.type == kTypeDensity) {
+    if (options.settings.type == render::DrawType::Density) {
         const std::uint64_t counters =
             render::DensityCounterBytes(options.settings.size.width, options.settings.size.height);
         if (counters > 0) {

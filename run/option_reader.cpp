@@ -95,7 +95,7 @@ void CheckExports(const RunOptions& options, OutputKind kind) {
     if (options.every != 1 && !mesh) {
         throw UsageError("--every: only an .obj or .ply file (-o) is thinned", false);
     }
-    if (kind == OutputKind::Svg && options.settings.type == kTypeDensity) {
+    if (kind == OutputKind::Svg && options.settings.type == render::DrawType::Density) {
         throw UsageError("-o: an SVG file holds dots or a line, not a density image; write a .png",
                          false);
     }
@@ -104,7 +104,7 @@ void CheckExports(const RunOptions& options, OutputKind kind) {
 // What only a density picture has, and its memory.
 void CheckDensity(const RunOptions& options) {
     const RenderSettings& s = options.settings;
-    const bool density = s.type == kTypeDensity;
+    const bool density = s.type == render::DrawType::Density;
     if (!options.countsFile.empty() && !density) {
         throw UsageError("--counts: only a density image (--type density) has counts", false);
     }

@@ -56,19 +56,19 @@ struct TextAsGiven {
 
 struct PlaneCodec {
     static constexpr ValueKind kKind = ValueKind::Choice;
-    static std::int32_t Read(std::string_view option, const std::string& value) {
+    static render::Plane Read(std::string_view option, const std::string& value) {
         return Require(ParsePlaneText(value), option, value, "a plane (x-y, z-y or x-z)");
     }
-    static std::string Text(std::int32_t plane) { return std::string(PlaneText(plane)); }
+    static std::string Text(render::Plane plane) { return std::string(PlaneText(plane)); }
 };
 
 struct TypeCodec {
     static constexpr ValueKind kKind = ValueKind::Choice;
-    static std::int32_t Read(std::string_view option, const std::string& value) {
+    static render::DrawType Read(std::string_view option, const std::string& value) {
         return Require(ParseTypeText(value), option, value,
                        "a drawing type (dots, line or density)");
     }
-    static std::string Text(std::int32_t type) { return std::string(TypeText(type)); }
+    static std::string Text(render::DrawType type) { return std::string(TypeText(type)); }
 };
 
 struct ColourCodec {

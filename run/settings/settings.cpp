@@ -73,8 +73,8 @@ render::ControlSettings ControlsOf(const RenderSettings& settings) {
     render::ControlSettings controls;
     controls.foreground = settings.foreground;
     controls.background = settings.background;
-    controls.planeIndex = settings.plane;
-    controls.typeIndex = settings.type;
+    controls.planeIndex = static_cast<std::int32_t>(settings.plane);
+    controls.typeIndex = static_cast<std::int32_t>(settings.type);
     // The spin box's rule: a text that does not convert gives its minimum, 1, unclamped.
     std::int32_t thickness = 1;
     controls.thickness = rtl::TryStrToInt(settings.thickness, thickness) ? thickness : 1;

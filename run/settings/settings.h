@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "render/engine/read_inputs.h"
+#include "render/engine/render.h"
 #include "render/engine/view.h"
 #include "render/look/tone_map.h"
 #include "run/settings/value_text.h"
@@ -18,8 +19,8 @@ namespace run {
 struct RenderSettings {
     render::FieldTexts fields;
     std::string thickness = "1";  // the spin box's text
-    std::int32_t plane = 0;
-    std::int32_t type = 0;  // 0 dots, 1 line, 2 density
+    render::Plane plane = render::Plane::XY;
+    render::DrawType type = render::DrawType::Dots;
     gfx::Colour foreground = gfx::kWhite;
     gfx::Colour background = gfx::kBlack;
     ImageSize size;
@@ -47,8 +48,6 @@ std::string_view ProgramVersion();
 // as dots and lines still do.
 inline constexpr std::string_view kTruncatedDensityVersion = "1.0.0";
 bool PlacesDensityByFloor(const RenderSettings& settings);
-
-inline constexpr std::int32_t kTypeDensity = 2;
 
 // A value the command line or a picture gave for a setting cannot be used. The message
 // names the option.

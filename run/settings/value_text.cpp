@@ -109,19 +109,21 @@ std::string SizeText(ImageSize size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-std::optional<std::int32_t> ParsePlaneText(std::string_view text) {
-    return IndexOf(kPlaneNames, text);
+std::optional<render::Plane> ParsePlaneText(std::string_view text) {
+    const std::optional<std::int32_t> index = IndexOf(kPlaneNames, text);
+    return index ? std::optional(render::PlaneOfIndex(*index)) : std::nullopt;
 }
 
-std::string_view PlaneText(std::int32_t plane) {
+std::string_view PlaneText(render::Plane plane) {
     return kPlaneNames.at(static_cast<std::size_t>(plane));
 }
 
-std::optional<std::int32_t> ParseTypeText(std::string_view text) {
-    return IndexOf(kTypeNames, text);
+std::optional<render::DrawType> ParseTypeText(std::string_view text) {
+    const std::optional<std::int32_t> index = IndexOf(kTypeNames, text);
+    return index ? std::optional(static_cast<render::DrawType>(*index)) : std::nullopt;
 }
 
-std::string_view TypeText(std::int32_t type) {
+std::string_view TypeText(render::DrawType type) {
     return kTypeNames.at(static_cast<std::size_t>(type));
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "gfx/colour.h"
+#include "render/engine/render.h"
 
 namespace run {
 
@@ -37,13 +38,12 @@ std::string ColourText(gfx::Colour colour);
 std::optional<ImageSize> ParseSizeText(std::string_view text);
 std::string SizeText(ImageSize size);
 
-// "x-y", "z-y", "x-z" to the plane group's item index 0, 1, 2; capitals allowed.
-std::optional<std::int32_t> ParsePlaneText(std::string_view text);
-std::string_view PlaneText(std::int32_t plane);
+// "x-y", "z-y", "x-z"; capitals allowed. Plane::None has no text.
+std::optional<render::Plane> ParsePlaneText(std::string_view text);
+std::string_view PlaneText(render::Plane plane);
 
-// "dots", "line" and "density" to 0, 1 and 2: the type group's item index for the first two;
-// capitals allowed.
-std::optional<std::int32_t> ParseTypeText(std::string_view text);
-std::string_view TypeText(std::int32_t type);
+// "dots", "line" and "density"; capitals allowed.
+std::optional<render::DrawType> ParseTypeText(std::string_view text);
+std::string_view TypeText(render::DrawType type);
 
 }  // namespace run

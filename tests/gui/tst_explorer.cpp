@@ -46,7 +46,7 @@ class TestExplorer : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QString("Quivvel Explorer"));
         QTRY_VERIFY_WITH_TIMEOUT(!window.Area()->Picture().isNull(), 10000);
-        QCOMPARE(window.Settings().type, run::kTypeDensity);
+        QCOMPARE(window.Settings().type, render::DrawType::Density);
         QCOMPARE(window.Settings().trajectories, 8);
         QVERIFY(window.Settings().fields.Scaling != "1");  // framed to fit
         QVERIFY(window.Area()->width() * 3 >= window.width() * 2);

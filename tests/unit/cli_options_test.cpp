@@ -44,11 +44,12 @@ TEST(ValueText, SizesAreTwoPlainPositiveNumbers) {
 }
 
 TEST(ValueText, PlanesAndTypesByNameInAnyCase) {
-    EXPECT_EQ(run::ParsePlaneText("x-y"), 0);
-    EXPECT_EQ(run::ParsePlaneText("Z-Y"), 1);
-    EXPECT_EQ(run::ParsePlaneText("x-z"), 2);
-    EXPECT_EQ(run::ParseTypeText("dots"), 0);
-    EXPECT_EQ(run::ParseTypeText("Line"), 1);
+    EXPECT_EQ(run::ParsePlaneText("x-y"), render::Plane::XY);
+    EXPECT_EQ(run::ParsePlaneText("Z-Y"), render::Plane::ZY);
+    EXPECT_EQ(run::ParsePlaneText("x-z"), render::Plane::XZ);
+    EXPECT_EQ(run::ParseTypeText("dots"), render::DrawType::Dots);
+    EXPECT_EQ(run::ParseTypeText("DENSITY"), render::DrawType::Density);
+    EXPECT_EQ(run::ParseTypeText("Line"), render::DrawType::Line);
     for (const char* bad : {"", "y-x", "xy", "x-y "}) {
         EXPECT_FALSE(run::ParsePlaneText(bad)) << bad;
     }
@@ -105,8 +106,8 @@ TEST_F(ParseOptionsTest, DefaultsAreTheMainWindowsInitialFields) {
     EXPECT_EQ(f.OffsetLeft, "0");
     EXPECT_EQ(f.OffsetTop, "0");
     EXPECT_EQ(s.thickness, "1");
-    EXPECT_EQ(s.plane, 0);
-    EXPECT_EQ(s.type, 0);
+    EXPECT_EQ(s.plane, render::Plane::XY);
+    EXPECT_EQ(s.type, render::DrawType::Dots);
     EXPECT_EQ(s.foreground, gfx::kWhite);
     EXPECT_EQ(s.background, gfx::kBlack);
     EXPECT_EQ(s.size, (ImageSize{640, 480}));
@@ -133,9 +134,9 @@ TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
         {{"--scale", "1,5"}, [](RunOptions& o) { o.settings.fields.Scaling = "1,5"; }},
         {{"--offset-left", "-20"}, [](RunOptions& o) { o.settings.fields.OffsetLeft = "-20"; }},
         {{"--offset-top=7"}, [](RunOptions& o) { o.settings.fields.OffsetTop = "7"; }},
-        {{"--plane", "z-y"}, [](RunOptions& o) { o.settings.plane = 1; }},
-        {{"--plane=X-Z"}, [](RunOptions& o) { o.settings.plane = 2; }},
-        {{"--type", "line"}, [](RunOptions& o) { o.settings.type = 1; }},
+        {{"--plane", "z-y"}, [](RunOptions& o) { o.settings.plane = render::Plane::ZY; }},
+        {{"--plane=X-Z"}, [](RunOptions& o) { o.settings.plane = render::Plane::XZ; }},
+        {{"--type", "line"}, [](RunOptions& o) { o.settings.type = render::DrawType::Line; }},
         {{"--thickness", "abc"}, [](RunOptions& o) { o.settings.thickness = "abc"; }},
         {{"--fg", "#FF8000"}, [](RunOptions& o) { o.settings.foreground = gfx::Colour{0x0080FF}; }},
         {{"--bg=#102030"}, [](RunOptions& o) { o.settings.background = gfx::Colour{0x302010}; }},
@@ -148,7 +149,7 @@ TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
         {{"-o", "-"}, [](RunOptions& o) { o.output = "-"; }},
         {{"--output=y.PNG"}, [](RunOptions& o) { o.output = "y.PNG"; }},
         {{"-o", "dir.png/x.bmp"}, [](RunOptions& o) { o.output = "dir.png/x.bmp"; }},
-        {{"--type", "Density"}, [](RunOptions& o) { o.settings.type = 2; }},
+        {{"--type", "Density"}, [](RunOptions& o) { o.settings.type = render::DrawType::Density; }},
         {{"--view", "30,-12.5"},
          [](RunOptions& o) {
              o.settings.view = render::ViewAngles{30, -12.5, 0};
@@ -158,7 +159,7 @@ TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
              o.settings.view = render::ViewAngles{10, 0, 0.5};
          }},
         {{"--view", "30,0", "--view", "none", "--plane", "z-y"},
-         [](RunOptions& o) { o.settings.plane = 1; }},
+         [](RunOptions& o) { o.settings.plane = render::Plane::ZY; }},
         {{"--tone", "LINEAR"}, [](RunOptions& o) { o.settings.tone = render::Tone::Linear; }},
         {{"--gamma", "2.2"}, [](RunOptions& o) { o.settings.gamma = 2.2; }},
         {{"--exposure", "0.5"}, [](RunOptions& o) { o.settings.exposure = 0.5; }},
@@ -166,13 +167,13 @@ TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
         {{"--aa", "8"}, [](RunOptions& o) { o.settings.supersample = 8; }},
         {{"--type", "density", "-o", "d.png", "--depth", "16"},
          [](RunOptions& o) {
-             o.settings.type = 2;
+             o.settings.type = render::DrawType::Density;
              o.settings.depth = 16;
              o.output = "d.png";
          }},
         {{"--type", "density", "--counts", "c.NPY"},
          [](RunOptions& o) {
-             o.settings.type = 2;
+             o.settings.type = render::DrawType::Density;
              o.countsFile = "c.NPY";
          }},
         {{"--max-memory", "512M"}, [](RunOptions& o) { o.maxMemory = 512u << 20; }},
@@ -303,7 +304,7 @@ TEST_F(ParseOptionsTest, AViewAndAPlaneExcludeEachOtherOnlyOnTheCommandLine) {
     EXPECT_EQ(Parse({"--from", "p.png", "-o", "x.png"}).settings.view, viewed.view);
     const RunOptions replanned = Parse({"--from", "p.png", "--plane", "x-z", "-o", "x.png"});
     EXPECT_FALSE(replanned.settings.view.has_value());
-    EXPECT_EQ(replanned.settings.plane, 2);
+    EXPECT_EQ(replanned.settings.plane, render::Plane::XZ);
     EXPECT_EQ(Parse({"--plane", "x-z", "--from", "p.png", "-o", "x.png"}).settings.view,
               viewed.view);
 }
@@ -364,8 +365,8 @@ run::RenderSettings UnusualSettings() {
     run::RenderSettings s = run::InitialSettings();
     s.fields = {" 12,5", "$1C", "", "0x10", "-0,5 ", "-7", "33"};
     s.thickness = "9 ";
-    s.plane = 2;
-    s.type = 2;
+    s.plane = render::Plane::XZ;
+    s.type = render::DrawType::Density;
     s.foreground = gfx::RGB(1, 2, 3);
     s.background = gfx::RGB(250, 128, 0);
     s.size = {101, 51};

@@ -175,7 +175,7 @@ TEST(OptionMatching, APrefixWorksWithItsValueInEitherForm) {
     const run::RunOptions joined =
         parse({"--ty=density", "--traj=8", "--out", "x.png", "--exp", "2"});
     EXPECT_EQ(joined.settings.trajectories, 8);
-    EXPECT_EQ(joined.settings.type, run::kTypeDensity);
+    EXPECT_EQ(joined.settings.type, render::DrawType::Density);
     EXPECT_EQ(joined.output, "x.png");
     EXPECT_EQ(joined.settings.exposure, 2.0);
     // A value refused after a prefix names the option in full.
