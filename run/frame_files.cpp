@@ -37,13 +37,13 @@ void WriteFrameFiles(const RunOptions& options, std::int32_t frame,
                            texts, UntilStopped(sink, stop), going, 1);
     });
     if (!counts) {
-        render::CommitTogether({&picture});
+        render::CommitTogether({&picture}, [&stop] { return !stop.load(); });
         return;
     }
     counts->Write([&](render::ByteSink& sink, const render::PatchAt&) {
         render::WriteNpyCounts(result.counts, UntilStopped(sink, stop));
     });
-    render::CommitTogether({&picture, counts.get()});
+    render::CommitTogether({&picture, counts.get()}, [&stop] { return !stop.load(); });
 }
 
 }  // namespace run

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "render/engine/render.h"
+#include "render/pictures/file_output.h"
 #include "rtl/exceptions.h"
 #include "run/animation.h"
 #include "run/fitting.h"
@@ -64,7 +65,9 @@ int Write(const RunOptions& options, PictureOutputs& outputs, const render::Rend
             return ReportInterruption(env);
         }
         committing = true;
-        outputs.Commit();
+        outputs.Commit([&env] { return !Interrupted(env); });
+    } catch (const render::CommitStopped&) {
+        return ReportInterruption(env);
     } catch (const rtl::Exception& error) {
         if (Interrupted(env) && !committing) {
             return ReportInterruption(env);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <initializer_list>
 #include <utility>
 
@@ -19,6 +20,8 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // Temporaries are copied to streams and in-place files in blocks of this size.
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+// How often a pipe that nobody reads yet is tried again.
+constexpr long kReaderPollNanoseconds = 20'000'000;
 
 [[noreturn]] void ThrowCannotCreate(const std::string& targetName) {
     throw rtl::EFCreateError(rtl::CannotCreateFileMessage(targetName));
@@ -241,7 +244,11 @@ void PendingFile::Copy() {
         return;
     }
     const int truncate = way_ == Way::InPlace ? O_TRUNC : 0;
-    rtl::FileDescriptor file(open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | truncate));
+    rtl::FileDescriptor opened;
+    if (way_ != Way::Stream) {
+        opened.Reset(open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | truncate));
+    }
+    rtl::FileDescriptor& file = way_ == Way::Stream ? stream_ : opened;
     failed_ = !file.IsOpen();
     if (failed_) {
         ThrowCannotCreate(name_);
@@ -257,6 +264,32 @@ void PendingFile::Copy() {
     }
 }
 
+// Without O_NONBLOCK, opening a pipe for writing waits in the kernel until a reader comes, and
+// no flag of ours is looked at meanwhile.
+void PendingFile::OpenStream(const std::function<bool()>& keepWaiting) {
+    while (true) {
+        const int fd = open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            stream_.Reset(fd);
+            const int flags = fcntl(fd, F_GETFL);
+            if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+                failed_ = true;
+                ThrowCannotCreate(name_);
+            }
+            return;
+        }
+        if (errno != ENXIO && errno != EINTR) {
+            failed_ = true;
+            ThrowCannotCreate(name_);
+        }
+        if (keepWaiting && !keepWaiting()) {
+            throw CommitStopped();
+        }
+        const timespec pause{0, kReaderPollNanoseconds};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 void PendingFile::Rename() {
     if (rename(temporary_.Path().c_str(), target_.c_str()) != 0) {
         failed_ = true;
@@ -265,7 +298,13 @@ void PendingFile::Rename() {
     temporary_.Released();
 }
 
-void CommitTogether(const std::vector<PendingFile*>& files) {
+void CommitTogether(const std::vector<PendingFile*>& files,
+                    const std::function<bool()>& keepWaiting) {
+    for (PendingFile* file : files) {
+        if (file->way_ == PendingFile::Way::Stream) {
+            file->OpenStream(keepWaiting);
+        }
+    }
     const SignalsHeld held;
     try {
         for (PendingFile* file : files) {

@@ -13,6 +13,8 @@
 
 #include "render/pictures/byte_sink.h"
 #include "render/pictures/temp_file.h"
+#include "rtl/exceptions.h"
+#include "rtl/file_descriptor.h"
 
 namespace render {
 
@@ -60,8 +62,10 @@ class PendingFile {
 
   private:
     enum class Way { Rename, InPlace, Stream, Sink };
-    friend void CommitTogether(const std::vector<PendingFile*>& files);
+    friend void CommitTogether(const std::vector<PendingFile*>& files,
+                               const std::function<bool()>& keepWaiting);
     void Prepare();
+    void OpenStream(const std::function<bool()>& keepWaiting);
     void Stage();
     void Copy();
     void Rename();
@@ -72,6 +76,7 @@ class PendingFile {
     bool exists_ = false;
     Way way_ = Way::Rename;
     ByteSink destination_;
+    rtl::FileDescriptor stream_;  // a pipe or device target, opened before the commit
     Temporary temporary_;
     std::uint64_t written_ = 0;
     bool refused_ = false;
@@ -82,7 +87,18 @@ class PendingFile {
 // first, then the bytes for streams and in-place files, then the renames. SIGINT, SIGTERM and
 // SIGHUP wait until the commit is over, so a file written in place is never left cut short by
 // them. Throws as the constructor and Seal do; the failing file says Failed().
-void CommitTogether(const std::vector<PendingFile*>& files);
+//
+// A pipe or device target is opened first, with the signals free: a pipe nobody reads yet is
+// tried again every few milliseconds, for as long as `keepWaiting` says so (always, when it is
+// empty); when it says no, CommitStopped is thrown and nothing is written anywhere.
+void CommitTogether(const std::vector<PendingFile*>& files,
+                    const std::function<bool()>& keepWaiting = {});
+
+// The wait for a reader of a pipe was given up on request.
+class CommitStopped : public rtl::Exception {
+  public:
+    CommitStopped() : rtl::Exception("stopped while waiting for a reader") {}
+};
 
 // Writes the blocks that `writeBlocks` hands to its sink into `targetName` as one
 // PendingFile committed alone.

@@ -41,7 +41,7 @@ void PictureOutputs::Write(const render::RenderResult& result,
     writing_ = nullptr;
 }
 
-void PictureOutputs::Commit() {
+void PictureOutputs::Commit(const std::function<bool()>& keepWaiting) {
     std::vector<render::PendingFile*> files;
     for (const std::unique_ptr<StreamedFile>& file : streamed_) {
         files.push_back(&file->Pending());
@@ -51,7 +51,7 @@ void PictureOutputs::Commit() {
             files.push_back(file);
         }
     }
-    render::CommitTogether(files);
+    render::CommitTogether(files, keepWaiting);
 }
 
 std::string PictureOutputs::FailedName() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +33,9 @@ class PictureOutputs {
     void Write(const render::RenderResult& result, const std::vector<render::PngText>& texts,
                const volatile std::sig_atomic_t* interrupted);
 
-    // Puts every file in place (see render::CommitTogether).
-    void Commit();
+    // Puts every file in place (see render::CommitTogether), waiting for the reader of a pipe
+    // while `keepWaiting` says so.
+    void Commit(const std::function<bool()>& keepWaiting);
 
     // The name of the file whose write or commit failed; empty when none did.
     std::string FailedName() const;

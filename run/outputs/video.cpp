@@ -142,7 +142,7 @@ bool VideoWriter::Finish(const KeepWaiting& keepWaiting) {
     }
     try {
         file_->Seal();
-        render::CommitTogether({file_.get()});
+        render::CommitTogether({file_.get()}, keepWaiting);
     } catch (const rtl::Exception& error) {
         throw VideoError(error.Message());
     }

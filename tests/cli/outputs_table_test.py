@@ -24,6 +24,10 @@ LONG = ["--size", "64x48", "--count", "400000000"]
 DENSITY = ["--type", "density"] + SMALL
 ROW_SECONDS = 30  # a row that takes longer hangs or is not linear in its input
 NOBODY = 65534
+# Sent once the run waits for a reader of its pipe, sleeping between tries, rather than after a
+# delay: a run still rendering would pass without the wait ever being tried.
+READER_WAIT = "the wait for a reader"
+SLEEP_CALLS = {"230", "35"}  # clock_nanosleep and nanosleep on x86_64
 
 
 class Same:
@@ -122,6 +126,11 @@ ROWS = [
         send=(signal.SIGHUP, 0.5), after={"x.bmp": None}),
     row("SIGKILL leaves no temporary in view", ["-o", "x.png"] + LONG, -9,
         send=(signal.SIGKILL, 0.5), after={"x.png": None}),
+] + [
+    row(f"{sig.name} ends the wait for a reader of a pipe", ["-o", "pipe.png"] + SMALL, code,
+        "interrupted; nothing written", before=[("fifo", "pipe.png")], send=(sig, READER_WAIT))
+    for sig, code in ((signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129))
+] + [
     row("SIGTERM during a video ends ffmpeg's whole group",
         ["--frames", "400", "-o", "v.mp4"] + LONG, 143, "interrupted; nothing written",
         send=(signal.SIGTERM, 1.0), before=[("ffmpeg", GROUP_FFMPEG)], after={"v.mp4": None}),
@@ -231,6 +240,21 @@ def with_text_changed(png, old, new):
     return png[:start + 4] + bytes(chunk) + crc + png[start + 12 + length:]
 
 
+def waits_for_reader(process):
+    """True once the run's main thread sleeps between its tries to open the pipe (it renders
+    on other threads, and sleeps nowhere else); False if it ends or never does."""
+    deadline = time.monotonic() + ROW_SECONDS
+    while time.monotonic() < deadline and process.poll() is None:
+        try:
+            with open(f"/proc/{process.pid}/syscall") as call:
+                if call.read().split(" ", 1)[0] in SLEEP_CALLS:
+                    return True
+        except OSError:
+            pass
+        time.sleep(0.01)
+    return False
+
+
 def run(row_, folder, env):
     user = row_["user"] if os.geteuid() == 0 else None
 
@@ -244,7 +268,13 @@ def run(row_, folder, env):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=as_user)
     if row_["send"]:
         sig, delay = row_["send"]
-        time.sleep(delay)
+        if delay == READER_WAIT:
+            if not waits_for_reader(process):
+                process.kill()
+                process.communicate()
+                return None, b"", b"the run never waited for a reader"
+        else:
+            time.sleep(delay)
         if process.poll() is not None:
             return None, b"", b"the run ended before the signal"
         process.send_signal(sig)
