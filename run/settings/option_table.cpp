@@ -351,6 +351,13 @@ OptionEntry WithOptionalValue(OptionEntry entry) {
     return entry;
 }
 
+// The option's paragraph of the manual page, in roff; "@DEFAULT@" stands for the setting's
+// default text.
+OptionEntry Described(OptionEntry entry, std::string_view manual) {
+    entry.manual = manual;
+    return entry;
+}
+
 OptionEntry WithoutDefault(OptionEntry entry) {
     entry.showDefault = false;
     return entry;
@@ -367,109 +374,278 @@ std::vector<OptionEntry> MakeTable() {
                                      S::Angle);
     view.sweepNames = kAngles;
     return {
-        FieldSetting<&F::a>("a", "VALUE", K::FieldDecimal, "parameter a", S::FieldDecimal),
-        FieldSetting<&F::b>("b", "VALUE", K::FieldDecimal, "parameter b", S::FieldDecimal),
-        FieldSetting<&F::c>("c", "VALUE", K::FieldDecimal, "parameter c", S::FieldDecimal),
-        FieldSetting<&F::Count>("count", "N", K::FieldWhole, "number of steps", S::FieldWhole),
-        FieldSetting<&F::Scaling>("scale", "VALUE", K::FieldDecimal,
-                                  "scaling, ten pixels per unit at 1", S::FieldDecimal),
-        FieldSetting<&F::OffsetLeft>("offset-left", "N", K::FieldWhole,
-                                     "pixels added to every horizontal position", S::FieldWhole),
-        FieldSetting<&F::OffsetTop>("offset-top", "N", K::FieldWhole,
-                                    "pixels added to every vertical position", S::FieldWhole),
-        WithChoices(
-            Setting<&R::plane, PlaneCodec>("plane", "PLANE", G::Settings, "x-y, z-y or x-z"),
-            kPlanes),
-        WithChoices(
-            Setting<&R::type, TypeCodec>("type", "TYPE", G::Settings, "dots, line or density"),
-            kTypes),
-        Setting<&R::thickness, TextAsGiven>("thickness", "N", G::Settings, "line width in pixels"),
-        Setting<&R::foreground, ColourCodec>("fg", "#RRGGBB", G::Settings, "foreground colour"),
-        Setting<&R::background, ColourCodec>("bg", "#RRGGBB", G::Settings, "background colour"),
-        Setting<&R::size, SizeCodec>("size", "WxH", G::Settings, "image size in pixels"),
-        WithOptionalValue(Run("fit", 0, "MARGIN", K::Decimal, G::Settings,
-                              "choose --scale and the offsets to frame the drawn\n"
-                              "attractor with MARGIN free all round, a fraction of\n"
-                              "the smaller side (default 0.05)",
-                              ApplyFit)),
-        WithFiles(Run("from", 0, "PICTURE", K::File, G::Settings,
-                      "the settings recorded in a PNG or SVG written by\n"
-                      "quivvel-render; the options after it override them",
-                      nullptr),
-                  "png svg"),
-        view,
-        WithChoices(Setting<&R::tone, ToneCodec>("tone", "CURVE", G::Look,
-                                                 "log, linear or eq (equalised): how counts "
-                                                 "become\nbrightness"),
-                    kTones),
-        Setting<&R::gamma, PositiveCodec>("gamma", "G", G::Look, "above 1 lifts the faint parts",
-                                          S::Positive),
-        Setting<&R::exposure, PositiveCodec>("exposure", "E", G::Look,
-                                             "brightness factor, clipped at full", S::Positive),
-        WithChoices(WithoutDefault(Setting<&R::gradient, GradientCodec>(
-                        "gradient", "G", G::Look,
-                        "viridis, magma, inferno, fire, grey, or stops such as\n"
-                        "'#000000:0,#FF8000:0.5,#FFFFFF:1' (default --bg to --fg)")),
-                    render::GradientNames()),
-        Setting<&R::supersample, SupersampleCodec>("aa", "S", G::Look,
-                                                   "count at S times the resolution, 1 to 8"),
-        WithChoices(
-            Setting<&R::depth, DepthCodec>("depth", "BITS", G::Look, "8, or 16 for a 16-bit PNG"),
-            kDepths),
-        Setting<&R::trajectories, OneOrMoreCodec>(
-            "trajectories", "K", G::Look,
-            "share Count among K trajectories, each from its own\n"
-            "start, for a density picture"),
-        WithFiles(Run<&O::countsFile, FileName>("counts", 0, "FILE.npy", G::Look,
-                                                "also write the counts as a NumPy array"),
-                  "npy"),
-        Run<&O::maxMemory, ByteCountCodec>("max-memory", 0, "BYTES", G::Look,
-                                           "refuse counters above this (such as 512M; default 4G)"),
-        Run("frames", 0, "N", K::Whole, G::Animation,
-            "render N frames: -o NAME.png or NAME.bmp writes\n"
-            "NAME-00001.png ... (more digits past 99999 frames) and\n"
-            "--counts likewise; -o NAME.mp4, NAME.webm or NAME.gif\n"
-            "writes one video through ffmpeg (MP4: even width and\n"
-            "height)",
-            ApplyFrames),
-        Run("sweep", 0, "NAME=A:B", K::Text, G::Animation,
-            "move a setting from A at the first frame to B at the\n"
-            "last: a, b, c, count, scale, offset-left, offset-top\n"
-            "(read as the fields; whole numbers rounded, halves away\n"
-            "from zero), yaw, pitch, roll (a view; the other angles\n"
-            "0 unless --view), gamma, exposure; each frame's PNG\n"
-            "records its own values",
-            ApplySweep),
-        Run("frame-range", 0, "A:B", K::Text, G::Animation,
-            "only frames A to B, to split an animation over machines", ApplyFrameRange),
-        Run("fps", 0, "F", K::Decimal, G::Animation, "frames per second of a video (default 30)",
-            ApplyFps),
-        Run<&O::jobs, ThreadsCodec>("jobs", 'j', "N", G::Animation,
-                                    "threads: the frames rendered at once, or the\n"
-                                    "trajectories of a density picture counted at once\n"
-                                    "(default one per core)"),
-        WithFiles(
-            Run<&O::output, FileName>("output", 'o', "FILE", G::Output,
-                                      "NAME.bmp, NAME.png, or - for standard output; NAME.svg\n"
-                                      "for dots or a line as vectors; NAME.obj or NAME.ply for\n"
-                                      "the trajectory as a 3D polyline; NAME.mp4, NAME.webm or\n"
-                                      "NAME.gif for a video of --frames"),
-            "bmp png svg obj ply mp4 webm gif"),
-        WithFiles(
-            Run<&O::pointsFile, FileName>("points", 0, "FILE", G::Output,
-                                          "also write each step's point (x, y, z) to FILE.csv or\n"
-                                          "FILE.npy"),
-            "csv npy"),
-        Flag<&O::pointsWithPixels>("points-pixels", G::Output,
-                                   "add each step's pixel (px, py) to the points"),
-        Flag<&O::pointsFromTransientEnd>("points-from-transient-end", G::Output,
-                                         "only the drawn steps in the points, OBJ and PLY files"),
-        Run<&O::every, OneOrMoreCodec>("every", 0, "N", G::Output,
-                                       "keep every Nth point of an OBJ or PLY file"),
-        Flag<&O::keepPartial>("keep-partial", G::Output,
-                              "when a step fails, write the image drawn up to it"),
-        Run("help", 'h', "", K::None, G::Output, "show this help and exit", ApplyHelp),
-        Run("version", 0, "", K::None, G::Output, "show the version and exit", ApplyVersion),
+        Described(
+            FieldSetting<&F::a>("a", "VALUE", K::FieldDecimal, "parameter a", S::FieldDecimal),
+            R"roff(Parameter a (default @DEFAULT@).)roff"),
+        Described(
+            FieldSetting<&F::b>("b", "VALUE", K::FieldDecimal, "parameter b", S::FieldDecimal),
+            R"roff(Parameter b (default @DEFAULT@).)roff"),
+        Described(
+            FieldSetting<&F::c>("c", "VALUE", K::FieldDecimal, "parameter c", S::FieldDecimal),
+            R"roff(Parameter c (default @DEFAULT@, that is 8/3 to 15 digits).)roff"),
+        Described(
+            FieldSetting<&F::Count>("count", "N", K::FieldWhole, "number of steps", S::FieldWhole),
+            R"roff(Number of steps (default @DEFAULT@).)roff"),
+        Described(FieldSetting<&F::Scaling>("scale", "VALUE", K::FieldDecimal,
+                                            "scaling, ten pixels per unit at 1", S::FieldDecimal),
+                  R"roff(Scaling: ten pixels per unit at 1 (default @DEFAULT@).
+A negative value mirrors the picture.)roff"),
+        Described(FieldSetting<&F::OffsetLeft>("offset-left", "N", K::FieldWhole,
+                                               "pixels added to every horizontal position",
+                                               S::FieldWhole),
+                  R"roff(Pixels added to every horizontal position (default @DEFAULT@).)roff"),
+        Described(
+            FieldSetting<&F::OffsetTop>("offset-top", "N", K::FieldWhole,
+                                        "pixels added to every vertical position", S::FieldWhole),
+            R"roff(Pixels added to every vertical position (default @DEFAULT@).)roff"),
+        Described(WithChoices(Setting<&R::plane, PlaneCodec>("plane", "PLANE", G::Settings,
+                                                             "x-y, z-y or x-z"),
+                              kPlanes),
+                  R"roff(The projection plane:
+.BR x\-y " (default), " z\-y " or " x\-z .)roff"),
+        Described(WithChoices(Setting<&R::type, TypeCodec>("type", "TYPE", G::Settings,
+                                                           "dots, line or density"),
+                              kTypes),
+                  R"roff(.B dots
+(default) plots each step as one pixel;
+.B line
+joins the steps with a line;
+.B density
+counts the steps that land on each pixel and colours the counts (see
+.BR "DENSITY PICTURES" ).)roff"),
+        Described(Setting<&R::thickness, TextAsGiven>("thickness", "N", G::Settings,
+                                                      "line width in pixels"),
+                  R"roff(Line width in pixels (default @DEFAULT@).)roff"),
+        Described(
+            Setting<&R::foreground, ColourCodec>("fg", "#RRGGBB", G::Settings, "foreground colour"),
+            R"roff(Foreground colour (default @DEFAULT@, white).)roff"),
+        Described(
+            Setting<&R::background, ColourCodec>("bg", "#RRGGBB", G::Settings, "background colour"),
+            R"roff(Background colour (default @DEFAULT@, black).)roff"),
+        Described(Setting<&R::size, SizeCodec>("size", "WxH", G::Settings, "image size in pixels"),
+                  R"roff(Picture size in pixels (default @DEFAULT@), each side from 1 to 1000000.
+The centre of the picture follows its size.
+Only one picture is held in memory, however many steps are drawn.)roff"),
+        Described(WithOptionalValue(Run("fit", 0, "MARGIN", K::Decimal, G::Settings,
+                                        "choose --scale and the offsets to frame the drawn\n"
+                                        "attractor with MARGIN free all round, a fraction of\n"
+                                        "the smaller side (default 0.05)",
+                                        ApplyFit)),
+                  R"roff(Chooses
+.B \-\-scale
+and the offsets so that the drawn attractor fills the picture with MARGIN free on every
+side, a fraction of the smaller side from 0 to below 0.5 (default 0.05).
+The extent is taken from the render's own first min(Count, 1000000) drawn steps of every
+trajectory, in its plane or view; the scale is the largest of three significant digits that
+keeps the margin, the offsets whole numbers.
+With
+.BR \-\-frames ,
+one frame holds every frame of the whole animation, whatever
+.B \-\-frame\-range
+says, so that the parts of a split run match.
+The picture records the chosen scale and offsets, not the fit, so
+.B \-\-from
+draws it again without fitting.
+Giving
+.BR \-\-scale ,
+.B \-\-offset\-left
+or
+.B \-\-offset\-top
+with it, or sweeping one of them, is an error; those a picture read by
+.B \-\-from
+recorded are replaced.
+A step that fails within the steps looked at ends the run (exit status 1).)roff"),
+        Described(WithFiles(Run("from", 0, "PICTURE", K::File, G::Settings,
+                                "the settings recorded in a PNG or SVG written by\n"
+                                "quivvel-render; the options after it override them",
+                                nullptr),
+                            "png svg"),
+                  R"roff(Takes every setting recorded in a PNG or SVG file that
+.B quivvel-render
+wrote; the options after it override them.
+PICTURE must be a regular file of at most 64 MiB; a pipe, a device or a folder is refused
+(exit status 2).)roff"),
+        Described(
+            view,
+            R"roff(Turns the attractor about the point (0, 0, 25) by the angles in degrees and places the
+turned x and y as the x\-y plane places its point; used instead of
+.BR \-\-plane ,
+and giving both is an error.
+Yaw turns about the y axis (the picture's vertical), pitch about the x axis (the picture's
+horizontal), roll about the z axis (the line of sight), in that order, each by the
+right\-hand rule.
+.B 0,0,0
+gives exactly the x\-y plane;
+.B none
+(the default) uses the plane.
+Works for every type.)roff"),
+        Described(
+            WithChoices(Setting<&R::tone, ToneCodec>("tone", "CURVE", G::Look,
+                                                     "log, linear or eq (equalised): how counts "
+                                                     "become\nbrightness"),
+                        kTones),
+            R"roff(.B log
+(default),
+.B linear
+or
+.BR eq :
+how a count becomes a level.
+With n the pixel's count and max the largest,
+.B log
+gives L = ln(1 + n) / ln(1 + max),
+.B linear
+L = n / max, and
+.B eq
+(histogram equalisation) L = the share of the pixels with a count from 1 to n among all
+pixels with a count of 1 or more; then level = min(1, exposure \(mu L)^(1/gamma).)roff"),
+        Described(
+            Setting<&R::gamma, PositiveCodec>("gamma", "G", G::Look,
+                                              "above 1 lifts the faint parts", S::Positive),
+            R"roff(Above 0 (default @DEFAULT@); above 1 lifts the faint parts, below 1 deepens them.)roff"),
+        Described(
+            Setting<&R::exposure, PositiveCodec>("exposure", "E", G::Look,
+                                                 "brightness factor, clipped at full", S::Positive),
+            R"roff(Above 0 (default @DEFAULT@): multiplies every level; levels past full stay full.)roff"),
+        Described(WithChoices(WithoutDefault(Setting<&R::gradient, GradientCodec>(
+                                  "gradient", "G", G::Look,
+                                  "viridis, magma, inferno, fire, grey, or stops such as\n"
+                                  "'#000000:0,#FF8000:0.5,#FFFFFF:1' (default --bg to --fg)")),
+                              render::GradientNames()),
+                  R"roff(The colours of the levels: one of
+.BR viridis ", " magma ", " inferno ", " fire ", " grey ,
+or stops such as
+.BR \(aq#000000:0,#FF8000:0.5,#FFFFFF:1\(aq ,
+positions from 0 to 1 in order.
+By default the gradient runs from
+.B \-\-bg
+to
+.BR \-\-fg .)roff"),
+        Described(
+            Setting<&R::supersample, SupersampleCodec>("aa", "S", G::Look,
+                                                       "count at S times the resolution, 1 to 8"),
+            R"roff(Places the steps at S times the resolution (1 to 8, default @DEFAULT@) with the same framing and
+counts them in S\(muS boxes: a smoother picture.)roff"),
+        Described(WithChoices(Setting<&R::depth, DepthCodec>("depth", "BITS", G::Look,
+                                                             "8, or 16 for a 16-bit PNG"),
+                              kDepths),
+                  R"roff(.B 8
+(default) or
+.BR 16 :
+a 16\-bit\-per\-channel PNG of a density picture.)roff"),
+        Described(
+            Setting<&R::trajectories, OneOrMoreCodec>(
+                "trajectories", "K", G::Look,
+                "share Count among K trajectories, each from its own\n"
+                "start, for a density picture"),
+            R"roff(Shares the count of a density picture among K trajectories (default @DEFAULT@), trajectory k
+(from 1) starting at (0.1 + 0.001 \(mu (k \- 1), 0, 0) with its own 101 undrawn steps.
+The counts are the same on any number of threads.
+A failing trajectory is reported as
+.RI \(dqtrajectory " k" ": step " N ": ...\(dq"
+with k the lowest\-numbered that failed.)roff"),
+        Described(
+            WithFiles(Run<&O::countsFile, FileName>("counts", 0, "FILE.npy", G::Look,
+                                                    "also write the counts as a NumPy array"),
+                      "npy"),
+            R"roff(Also writes the counts as a NumPy array: unsigned 32\-bit, shape (height, width).)roff"),
+        Described(
+            Run<&O::maxMemory, ByteCountCodec>(
+                "max-memory", 0, "BYTES", G::Look,
+                "refuse counters above this (such as 512M; default 4G)"),
+            R"roff(Refuses, before any work, a run whose buffers need more (default 4G; K, M, G and T
+suffixes): the image (4 bytes a pixel, or 6 for 16 bits), a density picture's counters
+(each thread of a picture of several trajectories has its own), the counts kept for
+.BR \-\-counts ,
+the state of each trajectory, the PNG compression's bands, and for an animation each frame
+rendered at once and each one waiting for a video.
+Code, stacks and fixed buffers are not counted: the peak resident memory stays within the
+limit and 64 MiB.)roff"),
+        Described(Run("frames", 0, "N", K::Whole, G::Animation,
+                      "render N frames: -o NAME.png or NAME.bmp writes\n"
+                      "NAME-00001.png ... (more digits past 99999 frames) and\n"
+                      "--counts likewise; -o NAME.mp4, NAME.webm or NAME.gif\n"
+                      "writes one video through ffmpeg (MP4: even width and\n"
+                      "height)",
+                      ApplyFrames),
+                  R"roff(Renders N frames (1 or more) instead of one picture.)roff"),
+        Described(Run("sweep", 0, "NAME=A:B", K::Text, G::Animation,
+                      "move a setting from A at the first frame to B at the\n"
+                      "last: a, b, c, count, scale, offset-left, offset-top\n"
+                      "(read as the fields; whole numbers rounded, halves away\n"
+                      "from zero), yaw, pitch, roll (a view; the other angles\n"
+                      "0 unless --view), gamma, exposure; each frame's PNG\n"
+                      "records its own values",
+                      ApplySweep),
+                  R"roff(Moves a setting linearly from A at frame 1 to B at frame N (A when N is 1).
+NAME is one of
+.BR a ", " b ", " c ", " count ", " scale ", " offset\-left ", " offset\-top ,
+.BR yaw ", " pitch ", " roll ", " gamma " and " exposure .
+May be given for several settings; a later sweep of a setting replaces an earlier one.)roff"),
+        Described(
+            Run("frame-range", 0, "A:B", K::Text, G::Animation,
+                "only frames A to B, to split an animation over machines", ApplyFrameRange),
+            R"roff(Renders only frames A to B, both included (1 \(<= A \(<= B \(<= N), numbered as in the whole
+animation.)roff"),
+        Described(
+            Run("fps", 0, "F", K::Decimal, G::Animation,
+                "frames per second of a video (default 30)", ApplyFps),
+            R"roff(Frames per second of a video, from 0.001 to 1000 (default 30; \(dq.\(dq as the decimal
+point).)roff"),
+        Described(Run<&O::jobs, ThreadsCodec>("jobs", 'j', "N", G::Animation,
+                                              "threads: the frames rendered at once, or the\n"
+                                              "trajectories of a density picture counted at once\n"
+                                              "(default one per core)"),
+                  R"roff(Threads to use (default: one per core).
+An animation renders this many frames at once, each on one thread.)roff"),
+        Described(WithFiles(Run<&O::output, FileName>(
+                                "output", 'o', "FILE", G::Output,
+                                "NAME.bmp, NAME.png, or - for standard output; NAME.svg\n"
+                                "for dots or a line as vectors; NAME.obj or NAME.ply for\n"
+                                "the trajectory as a 3D polyline; NAME.mp4, NAME.webm or\n"
+                                "NAME.gif for a video of --frames"),
+                            "bmp png svg obj ply mp4 webm gif"),
+                  R"roff(Where to write the picture, chosen by the name's extension:
+.I NAME.bmp
+for a Windows bitmap as the program saves it,
+.I NAME.png
+for a PNG that records every setting in text chunks,
+.B \-
+for a BMP on standard output,
+.I NAME.svg
+for dots or a line as vectors with the settings in its metadata, or
+.IR NAME.obj " or " NAME.ply
+for the trajectory as a 3D polyline in the attractor's coordinates.
+A failed write leaves an earlier file of that name as it was (see
+.BR "OUTPUT FILES" ).)roff"),
+        Described(WithFiles(Run<&O::pointsFile, FileName>(
+                                "points", 0, "FILE", G::Output,
+                                "also write each step's point (x, y, z) to FILE.csv or\n"
+                                "FILE.npy"),
+                            "csv npy"),
+                  R"roff(Also writes the point each step stores, one row per step, to
+.I FILE.csv
+(a header line, \(dq.\(dq decimals, the shortest text that reads back to each double) or
+.I FILE.npy
+(float64, shape (n, 3)), as the steps are computed.)roff"),
+        Described(Flag<&O::pointsWithPixels>("points-pixels", G::Output,
+                                             "add each step's pixel (px, py) to the points"),
+                  R"roff(Adds each step's pixel (px, py) to the points.)roff"),
+        Described(Flag<&O::pointsFromTransientEnd>(
+                      "points-from-transient-end", G::Output,
+                      "only the drawn steps in the points, OBJ and PLY files"),
+                  R"roff(Only the drawn steps in the points, OBJ and PLY files.)roff"),
+        Described(Run<&O::every, OneOrMoreCodec>("every", 0, "N", G::Output,
+                                                 "keep every Nth point of an OBJ or PLY file"),
+                  R"roff(Keeps every Nth point of an OBJ or PLY file, and the last.)roff"),
+        Described(
+            Flag<&O::keepPartial>("keep-partial", G::Output,
+                                  "when a step fails, write the image drawn up to it"),
+            R"roff(When a step fails, write the picture drawn up to that step instead of nothing.)roff"),
+        Described(Run("help", 'h', "", K::None, G::Output, "show this help and exit", ApplyHelp),
+                  R"roff(Show a short help and exit.)roff"),
+        Described(
+            Run("version", 0, "", K::None, G::Output, "show the version and exit", ApplyVersion),
+            R"roff(Show the version and exit.)roff"),
     };
 }
 

@@ -52,6 +52,9 @@ struct OptionEntry {
     OptionGroup group = OptionGroup::Settings;
     // The help's first line; further lines after "\n" are indented under it.
     std::string_view help;
+    // The option's paragraph of the manual page, in roff, after the heading made from its
+    // spellings; "@DEFAULT@" stands for the default's text.
+    std::string_view manual;
     // A picture setting: how its value is stored and shown. Recorded in a picture as
     // kKeyPrefix + name, in the table's order, when `recorded`.
     SettingSetter set = nullptr;

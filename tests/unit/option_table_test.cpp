@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/parsing/help_text.h"
+#include "cli/parsing/manual_text.h"
 #include "cli/parsing/option_matching.h"
 #include "cli/parsing/options.h"
 #include "rtl/conversions.h"
@@ -118,13 +119,30 @@ bool ManualNames(const std::string& manual, const std::string& spelling) {
     return false;
 }
 
-TEST(OptionTable, TheManualPageNamesEveryOption) {
-    const std::string manual = FileText(QUIVVEL_SOURCE_DIR "/dist/man/quivvel-render.1.in");
+// The page's template types no option: the table writes its OPTIONS section, every option
+// with a paragraph of its own and every setting's default as the settings write it.
+TEST(OptionTable, TheManualPageNamesEveryOptionFromTheTable) {
+    const std::string page = FileText(QUIVVEL_SOURCE_DIR "/dist/man/quivvel-render.1.in");
+    const std::string options = page.substr(page.find(".SH OPTIONS"));
+    const std::string typed = options.substr(0, options.find("\n.SH ", 1));
+    rtl::SetDecimalSeparator('.');
+    const run::RenderSettings initial = run::InitialSettings();
+    const std::string manual = cli::ManualWithOptions(page, initial);
+    ASSERT_FALSE(manual.empty()) << "the template has no line for the options";
+    EXPECT_EQ(manual.find("@DEFAULT@"), std::string::npos);
     for (const OptionEntry& entry : run::OptionTable()) {
+        EXPECT_FALSE(entry.manual.empty()) << entry.name << " has no paragraph";
         for (const std::string& spelling : Spellings(entry)) {
+            EXPECT_FALSE(ManualNames(typed, spelling)) << spelling << " is typed in the template";
             EXPECT_TRUE(ManualNames(manual, spelling)) << spelling << " is not in the manual page";
         }
     }
+    for (const char* shown :
+         {"(default 10)", "(default 2.66666666666667, that is 8/3", "(default #FFFFFF, white)",
+          "(default 640x480)", "Above 0 (default 0.6)"}) {
+        EXPECT_NE(manual.find(shown), std::string::npos) << shown;
+    }
+    EXPECT_TRUE(cli::ManualWithOptions(".TH X 1\n.SH OPTIONS\n", initial).empty());
 }
 
 TEST(OptionTable, TheReadmeNamesEveryOption) {
