@@ -1,4 +1,5 @@
 #include "run/animation_checks.h"
+#include "rtl/quoted.h"
 
 #include <limits>
 
@@ -28,7 +29,7 @@ void RefuseWithoutFrames(const RunOptions& options) {
         Refuse("--fps: only an animation has a frame rate; give --frames N");
     }
     if (VideoFormatOf(options.output)) {
-        Refuse("-o: '" + options.output + "' is a video, which needs --frames N");
+        Refuse("-o: " + rtl::QuotedValue(options.output) + " is a video, which needs --frames N");
     }
 }
 
@@ -39,11 +40,12 @@ void CheckRange(AnimationOptions& animation) {
     }
     const FrameRange range = *ParseFrameRangeText(*animation.rangeText);
     if (range.first > range.last) {
-        Refuse("--frame-range: '" + *animation.rangeText + "' ends before it starts");
+        Refuse("--frame-range: " + rtl::QuotedValue(*animation.rangeText) +
+               " ends before it starts");
     }
     if (range.last > animation.frames) {
-        Refuse("--frame-range: '" + *animation.rangeText + "' goes past the last of the " +
-               std::to_string(animation.frames) + " frames");
+        Refuse("--frame-range: " + rtl::QuotedValue(*animation.rangeText) +
+               " goes past the last of the " + std::to_string(animation.frames) + " frames");
     }
     animation.range = range;
 }
@@ -56,8 +58,8 @@ void CheckFramesOutput(const RunOptions& options) {
     const std::optional<VideoFormat> video = VideoFormatOf(options.output);
     const std::optional<OutputKind> kind = OutputKindOf(options.output);
     if (!video && kind != OutputKind::Png && kind != OutputKind::Bmp) {
-        Refuse("-o: '" + options.output +
-               "' is not where an animation goes: NAME.png or NAME.bmp for numbered pictures, "
+        Refuse("-o: " + rtl::QuotedValue(options.output) +
+               " is not where an animation goes: NAME.png or NAME.bmp for numbered pictures, "
                "NAME.mp4, NAME.webm or NAME.gif for a video");
     }
     if (kind && !FitsOutput(*kind, options.settings.size)) {

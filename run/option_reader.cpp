@@ -1,4 +1,5 @@
 #include "run/option_reader.h"
+#include "rtl/quoted.h"
 
 #include <algorithm>
 #include <limits>
@@ -81,7 +82,8 @@ void ApplyValue(const OptionEntry& entry, std::string_view spelled, const std::s
 void CheckExports(const RunOptions& options, OutputKind kind) {
     if (!options.pointsFile.empty() && !HasExtension(options.pointsFile, ".csv") &&
         !HasExtension(options.pointsFile, ".npy")) {
-        throw UsageError("--points: '" + options.pointsFile + "' is neither a .csv nor a .npy file",
+        throw UsageError("--points: " + rtl::QuotedValue(options.pointsFile) +
+                             " is neither a .csv nor a .npy file",
                          false);
     }
     const bool mesh = kind == OutputKind::Obj || kind == OutputKind::Ply;
@@ -109,7 +111,8 @@ void CheckDensity(const RunOptions& options) {
         throw UsageError("--counts: only a density image (--type density) has counts", false);
     }
     if (!options.countsFile.empty() && !HasExtension(options.countsFile, ".npy")) {
-        throw UsageError("--counts: '" + options.countsFile + "' is not a .npy file", false);
+        throw UsageError(
+            "--counts: " + rtl::QuotedValue(options.countsFile) + " is not a .npy file", false);
     }
     if (s.depth == 16 && (!density || OutputKindOf(options.output) != OutputKind::Png)) {
         throw UsageError(
@@ -178,8 +181,8 @@ void CheckOutput(const RunOptions& options) {
     }
     const std::optional<OutputKind> kind = OutputKindOf(options.output);
     if (!kind) {
-        throw UsageError("-o: '" + options.output +
-                             "' is not a .bmp, .png, .svg, .obj or .ply file nor - for standard "
+        throw UsageError("-o: " + rtl::QuotedValue(options.output) +
+                             " is not a .bmp, .png, .svg, .obj or .ply file nor - for standard "
                              "output",
                          false);
     }

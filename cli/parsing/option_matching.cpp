@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "rtl/quoted.h"
 #include "run/option_reader.h"
 
 namespace cli {
@@ -34,7 +35,7 @@ std::string Suggestion(std::string_view written) {
 }
 
 [[noreturn]] void Unknown(std::string_view written) {
-    std::string message = "unknown option '" + std::string(written) + "'";
+    std::string message = "unknown option " + rtl::QuotedValue(written);
     if (written.size() > 2) {
         if (const std::string near = Suggestion(written); !near.empty()) {
             message += "; did you mean '" + near + "'?";

@@ -1,4 +1,5 @@
 #include "cli/parsing/options.h"
+#include "rtl/quoted.h"
 
 #include <optional>
 
@@ -46,7 +47,7 @@ run::RunOptions ParseOptions(const std::vector<std::string>& args,
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::optional<Argument> a = SplitArgument(args[i]);
         if (!a) {
-            Usage("unexpected argument '" + args[i] + "'");
+            Usage("unexpected argument " + rtl::QuotedValue(args[i]));
         }
         const MatchedOption option = MatchOption(a->option);
         const run::OptionEntry& entry = *option.entry;

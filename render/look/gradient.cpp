@@ -1,4 +1,5 @@
 #include "render/look/gradient.h"
+#include "rtl/quoted.h"
 
 #include <algorithm>
 #include <charconv>
@@ -150,7 +151,7 @@ GradientStop StopOf(std::string_view piece, std::size_t number) {
     } else {
         positionText = piece;
     }
-    const std::string quoted = "'" + std::string(piece) + "'";
+    const std::string quoted = rtl::QuotedValue(piece);
     if (colourText.empty()) {
         std::string message = label + " (" + quoted + ") has no colour; write #RRGGBB:POSITION";
         if (piece.find(':') == std::string_view::npos && NumberOf(piece)) {
@@ -163,13 +164,13 @@ GradientStop StopOf(std::string_view piece, std::size_t number) {
     }
     const auto colour = ColourOf(colourText);
     if (!colour) {
-        throw GradientError(label + ": '" + std::string(colourText) +
-                            "' is not a colour; write # and six hex digits, #RRGGBB");
+        throw GradientError(label + ": " + rtl::QuotedValue(colourText) +
+                            " is not a colour; write # and six hex digits, #RRGGBB");
     }
     const auto position = NumberOf(positionText);
     if (!position) {
-        throw GradientError(label + ": '" + std::string(positionText) +
-                            "' is not a position; write a number from 0 to 1 with '.' as the "
+        throw GradientError(label + ": " + rtl::QuotedValue(positionText) +
+                            " is not a position; write a number from 0 to 1 with '.' as the "
                             "decimal point");
     }
     if (!(*position >= 0.0 && *position <= 1.0)) {
@@ -239,7 +240,7 @@ Gradient Gradient::Parse(std::string_view text) {
         return Gradient(std::move(*stops));
     }
     if (trimmed.find_first_of("#:,") == std::string_view::npos) {
-        throw GradientError("'" + std::string(trimmed) + "' is neither a known gradient (" +
+        throw GradientError(rtl::QuotedValue(trimmed) + " is neither a known gradient (" +
                             KnownNames() + ") nor a list of #RRGGBB:POSITION stops");
     }
     return Gradient(ParseStops(trimmed));

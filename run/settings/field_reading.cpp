@@ -1,4 +1,5 @@
 #include "run/settings/field_reading.h"
+#include "rtl/quoted.h"
 
 #include <string>
 
@@ -45,7 +46,8 @@ render::RenderRequest ReadSettings(const RenderSettings& settings) {
         case render::ReadOutcome::Status::NotConverted:
             throw SettingError(OptionOf(option.name) + ": " + read.message);
         case render::ReadOutcome::Status::TooLarge:
-            throw SettingError(OptionOf(option.name) + ": '" + option.text + "': " + read.message);
+            throw SettingError(OptionOf(option.name) + ": " + rtl::QuotedValue(option.text) + ": " +
+                               read.message);
         case render::ReadOutcome::Status::Read:
             break;
     }

@@ -1,4 +1,5 @@
 #include "run/settings/option_table.h"
+#include "rtl/quoted.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,8 @@ constexpr double kMostFramesPerSecond = 1000;
 
 [[noreturn]] void Reject(std::string_view option, const std::string& value,
                          std::string_view expected) {
-    throw SettingError(std::string(option) + ": '" + value + "' is not " + std::string(expected));
+    throw SettingError(std::string(option) + ": " + rtl::QuotedValue(value) + " is not " +
+                       std::string(expected));
 }
 
 template <typename T>

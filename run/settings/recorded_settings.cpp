@@ -1,6 +1,8 @@
 #include "run/settings/recorded_settings.h"
+#include "rtl/quoted.h"
 
 #include <algorithm>
+#include <set>
 
 namespace run {
 
@@ -27,9 +29,20 @@ void ApplyOne(const render::PngText& text, RenderSettings& settings) {
         settings.version = text.text;
     } else if (name == "decimal-separator") {
         if (text.text.size() != 1) {
-            throw SettingError("decimal-separator: '" + text.text + "' is not one character");
+            throw SettingError("decimal-separator: " + rtl::QuotedValue(text.text) +
+                               " is not one character");
         }
         settings.decimalSeparator = text.text[0];
+    }
+}
+
+// Which of two values was meant is not for us to guess: a picture names each key once.
+void RefuseTwice(const std::vector<render::PngText>& texts) {
+    std::set<std::string_view> seen;
+    for (const render::PngText& text : texts) {
+        if (text.key.starts_with(kKeyPrefix) && !seen.insert(text.key).second) {
+            throw SettingError("the picture records " + rtl::QuotedValue(text.key) + " twice");
+        }
     }
 }
 
@@ -55,6 +68,7 @@ void ApplyRecordedSettings(const std::vector<render::PngText>& texts,
         throw SettingError(source + "the picture records no Quivvel settings");
     }
     try {
+        RefuseTwice(texts);
         for (const render::PngText& text : texts) {
             ApplyOne(text, settings);
         }

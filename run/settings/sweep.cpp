@@ -1,4 +1,5 @@
 #include "run/settings/sweep.h"
+#include "rtl/quoted.h"
 
 #include <algorithm>
 #include <array>
@@ -102,7 +103,7 @@ ConvertedValue ConvertValue(const SweepableSetting& setting, const std::string& 
             } catch (const rtl::EConvertError& error) {
                 throw SettingError(option + error.Message());
             } catch (const rtl::EOverflow& overflow) {
-                throw SettingError(option + "'" + text + "': " + overflow.Message());
+                throw SettingError(option + rtl::QuotedValue(text) + ": " + overflow.Message());
             }
             break;
         case SweepKind::FieldWhole:
@@ -149,13 +150,13 @@ SweepText ParseSweepText(const std::string& text) {
     const std::size_t equals = text.find('=');
     const std::size_t colon = text.find(':', equals == std::string::npos ? 0 : equals);
     if (equals == std::string::npos || colon == std::string::npos) {
-        throw SettingError("--sweep: '" + text + "' is not NAME=FIRST:LAST");
+        throw SettingError("--sweep: " + rtl::QuotedValue(text) + " is not NAME=FIRST:LAST");
     }
     SweepText sweep{text.substr(0, equals), text.substr(equals + 1, colon - equals - 1),
                     text.substr(colon + 1)};
     if (FindSweepable(sweep.name) == nullptr) {
-        throw SettingError("--sweep: '" + sweep.name + "' is not a setting that can be swept (" +
-                           NameList() + ")");
+        throw SettingError("--sweep: " + rtl::QuotedValue(sweep.name) +
+                           " is not a setting that can be swept (" + NameList() + ")");
     }
     return sweep;
 }
@@ -163,8 +164,8 @@ SweepText ParseSweepText(const std::string& text) {
 Sweep ConvertSweep(const SweepText& text, char decimalSeparator) {
     const SweepableSetting* setting = FindSweepable(text.name);
     if (setting == nullptr) {
-        throw SettingError("--sweep: '" + text.name + "' is not a setting that can be swept (" +
-                           NameList() + ")");
+        throw SettingError("--sweep: " + rtl::QuotedValue(text.name) +
+                           " is not a setting that can be swept (" + NameList() + ")");
     }
     const ConvertedValue first = ConvertValue(*setting, text.first, decimalSeparator);
     const ConvertedValue last = ConvertValue(*setting, text.last, decimalSeparator);

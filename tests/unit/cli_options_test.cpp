@@ -278,6 +278,22 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
         {{"-o", "x.png", "--max-memory", "99999999999T"},
          "--max-memory: '99999999999T' is not a number of bytes (such as 4G, 512M or 65536)",
          false},
+        // A huge value is quoted by its first 60 bytes, never cutting a character in two.
+        {{"-o", "x.png", "--gamma", std::string(59, '9') + "\u00e9" + std::string(100000, '9')},
+         "--gamma: '" + std::string(59, '9') +
+             "\u2026' is not a number above 0 (with '.' as the "
+             "decimal point)",
+         false},
+        {{"-o", "x.png", "--gradient", std::string(100000, 'z')},
+         "--gradient: '" + std::string(60, 'z') +
+             "\u2026' is neither a known gradient (viridis, magma, inferno, fire, grey) nor a "
+             "list of #RRGGBB:POSITION stops",
+         false},
+        {{"-o", "x.png", "--gradient", "#" + std::string(100000, 'z')},
+         "--gradient: stop 1 ('#" + std::string(59, 'z') +
+             "\u2026') has no position; write #RRGGBB:POSITION",
+         false},
+        {{std::string(100000, '-')}, "unknown option '" + std::string(60, '-') + "\u2026'", true},
     };
     for (const Case& c : cases) {
         try {
@@ -432,6 +448,13 @@ TEST_F(ParseOptionsTest, FromIgnoresOtherKeysAndRefusesWhatItCannotUse) {
          "--from p.png: --plane: 'q' is not a plane (x-y, z-y or x-z)"},
         {{{"Quivvel:version", "1"}, {"Quivvel:decimal-separator", ""}},
          "--from p.png: decimal-separator: '' is not one character"},
+        // Which of two values was meant is not guessed, even when both are the same.
+        {{{"Quivvel:version", "1"}, {"Quivvel:count", "5"}, {"Quivvel:count", "6"}},
+         "--from p.png: the picture records 'Quivvel:count' twice"},
+        {{{"Quivvel:version", "1"}, {"Quivvel:later", "y"}, {"Quivvel:later", "y"}},
+         "--from p.png: the picture records 'Quivvel:later' twice"},
+        {{{"Quivvel:version", "1"}, {"Quivvel:version", "1"}},
+         "--from p.png: the picture records 'Quivvel:version' twice"},
     };
     for (const Case& c : cases) {
         picture = c.picture;
