@@ -59,7 +59,11 @@ cases=(
 for shell in bash zsh fish; do
     for case in "${cases[@]}"; do
         IFS='|' read -r line wanted unwanted <<<"$case"
-        got=$("matches_$shell" "$line" | sed 's|/$||')
+        if ! got=$("matches_$shell" "$line"); then
+            fail "$shell: no answer for '$line'"
+            continue
+        fi
+        got=$(sed 's|/$||' <<<"$got")
         for word in $wanted folder; do
             # A folder is offered only where files are.
             [ "$word" = folder ] && [[ $line != *" -o "* && $line != *"--counts "* &&

@@ -4,10 +4,15 @@
 One row per case: the files before, the command, the signal sent while it runs (if any), the
 exit code, a fragment of its message, and the files after (bytes, mode, link count). After every
 row no temporary may be left anywhere: neither beside the outputs nor in TMPDIR.
+
+Run as root, the rows about permissions run a copy of the program as the user nobody, since
+root may write anywhere; the copy and the rows' folders lie where that user can reach them,
+wherever the build folder is.
 Usage: outputs_table_test.py path/to/quivvel-render
 """
 
 import os
+import pwd
 import shutil
 import signal
 import stat
@@ -23,7 +28,7 @@ SMALL = ["--size", "64x48", "--count", "20000"]
 LONG = ["--size", "64x48", "--count", "400000000"]
 DENSITY = ["--type", "density"] + SMALL
 ROW_SECONDS = 30  # a row that takes longer hangs or is not linear in its input
-NOBODY = 65534
+OTHER_USER = "nobody"
 # Sent once the run waits for a reader of its pipe, sleeping between tries, rather than after a
 # delay: a run still rendering would pass without the wait ever being tried.
 READER_WAIT = "the wait for a reader"
@@ -71,12 +76,12 @@ ROWS = [
         before=[("file", "real.png", b"old", 0o640), ("symlink", "real.png", "s.png")],
         after={"real.png": dict(bytes=Same(*SMALL), mode=0o640), "s.png": dict(symlink="real.png")}),
     row("a writable file in a folder that takes no new file is written in place",
-        ["-o", "ro/w.png"] + SMALL, 0, user=NOBODY,
+        ["-o", "ro/w.png"] + SMALL, 0, user=OTHER_USER,
         before=[("folder", "ro", 0o755), ("file", "ro/w.png", b"old", 0o644), ("own", "ro/w.png"),
                 ("seal", "ro")],
         after={"ro/w.png": dict(bytes=Same(*SMALL), mode=0o644)}),
     row("a new file in a folder that takes none", ["-o", "ro/n.png"] + SMALL, 1,
-        "Cannot create file ro/n.png", user=NOBODY,
+        "Cannot create file ro/n.png", user=OTHER_USER,
         before=[("folder", "ro", 0o755), ("seal", "ro")], after={"ro/n.png": None}),
     row("a second output that cannot be created costs the picture nothing",
         ["-o", "x.png", "--counts", "missing/c.npy"] + DENSITY, 1,
@@ -188,7 +193,7 @@ def fail(row_, text):
     return 1
 
 
-def prepare(folder, steps, bin_folder):
+def prepare(folder, steps, bin_folder, account):
     for step in steps:
         kind, rest = step[0], step[1:]
         if kind == "file":
@@ -206,8 +211,8 @@ def prepare(folder, steps, bin_folder):
         elif kind == "folder":
             os.mkdir(os.path.join(folder, rest[0]), rest[1])
         elif kind == "own":  # the runner's own file, whoever the runner is
-            if os.geteuid() == 0:
-                os.chown(os.path.join(folder, rest[0]), NOBODY, NOBODY)
+            if account is not None:
+                os.chown(os.path.join(folder, rest[0]), account.pw_uid, account.pw_gid)
         elif kind == "seal":  # a folder the runner may read but not write
             os.chmod(os.path.join(folder, rest[0]), 0o555)
         elif kind == "fifo":
@@ -255,17 +260,13 @@ def waits_for_reader(process):
     return False
 
 
-def run(row_, folder, env):
-    user = row_["user"] if os.geteuid() == 0 else None
-
-    def as_user():
-        if user is not None:
-            os.setgroups([])
-            os.setgid(user)
-            os.setuid(user)
-
-    process = subprocess.Popen([RENDER] + row_["args"], cwd=folder, env=env,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=as_user)
+def run(row_, program, folder, env, account):
+    user = dict(user=account.pw_uid, group=account.pw_gid, extra_groups=[]) if account else {}
+    try:
+        process = subprocess.Popen([program] + row_["args"], cwd=folder, env=env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, **user)
+    except (OSError, subprocess.SubprocessError) as error:
+        return None, b"", f"cannot start {program}: {error}".encode()
     if row_["send"]:
         sig, delay = row_["send"]
         if delay == READER_WAIT:
@@ -358,7 +359,50 @@ def group_gone(bin_folder):
     return f"ffmpeg's child {pid} still runs"
 
 
+def other_account(name):
+    try:
+        return pwd.getpwnam(name)
+    except KeyError:
+        return None
+
+
+def can_search_down(account, path):
+    """Whether the account may search every folder from / down to path (its own bits, its
+    group's, else the others'; the runs leave it no other group)."""
+    path = os.path.realpath(path)
+    while True:
+        info = os.stat(path)
+        if info.st_uid == account.pw_uid:
+            bit = stat.S_IXUSR
+        elif info.st_gid == account.pw_gid:
+            bit = stat.S_IXGRP
+        else:
+            bit = stat.S_IXOTH
+        if not info.st_mode & bit:
+            return False
+        if path == "/":
+            return True
+        path = os.path.dirname(path)
+
+
+def scratch_base():
+    """The system's temporary folder, or /tmp when that is closed to the other user."""
+    account = other_account(OTHER_USER) if os.geteuid() == 0 else None
+    if account is not None:
+        for base in (tempfile.gettempdir(), "/tmp"):
+            if can_search_down(account, base):
+                return base
+    return tempfile.gettempdir()
+
+
 def check_row(row_, scratch):
+    account = None
+    if row_["user"] is not None and os.geteuid() == 0:
+        account = other_account(row_["user"])
+        if account is None:
+            return fail(row_, f"no user {row_['user']} to run as (root may write anywhere)")
+        if not can_search_down(account, scratch):
+            return fail(row_, f"the user {row_['user']} cannot reach {scratch}")
     folder = tempfile.mkdtemp(dir=scratch)
     os.chmod(folder, 0o777)
     temporaries = tempfile.mkdtemp(dir=scratch)
@@ -368,8 +412,16 @@ def check_row(row_, scratch):
     env = dict(os.environ, TMPDIR=temporaries, LC_ALL="C")
     if any(step[0] == "ffmpeg" for step in row_["before"]):
         env["PATH"] = bin_folder + ":/usr/bin:/bin"
-    prepare(folder, row_["before"], bin_folder)
-    code, out, err = run(row_, folder, env)
+    prepare(folder, row_["before"], bin_folder, account)
+    program = RENDER
+    if account is not None:
+        # The build folder may lie below one that only its owner enters.
+        program = os.path.join(bin_folder, os.path.basename(RENDER))
+        shutil.copy(RENDER, program)
+        os.chmod(program, 0o755)
+    code, out, err = run(row_, program, folder, env, account)
+    if program != RENDER:
+        os.remove(program)
     failures = 0
     if code != row_["code"]:
         failures += fail(row_, f"exit {code}, not {row_['code']}; stderr {err!r}")
@@ -393,7 +445,7 @@ def main():
     if shutil.which("ffmpeg", path="/usr/bin:/bin") is None:
         print("FAIL: ffmpeg (Debian's ffmpeg package) is missing", file=sys.stderr)
         return 1
-    scratch = tempfile.mkdtemp()
+    scratch = tempfile.mkdtemp(dir=scratch_base())
     os.chmod(scratch, 0o755)
     failures = 0
     try:

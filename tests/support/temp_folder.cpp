@@ -9,9 +9,11 @@
 
 namespace test_support {
 
-TempFolder::TempFolder(const std::string& prefix) {
-    const std::string pattern =
-        (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+TempFolder::TempFolder(const std::string& prefix)
+    : TempFolder(prefix, std::filesystem::temp_directory_path()) {}
+
+TempFolder::TempFolder(const std::string& prefix, const std::filesystem::path& base) {
+    const std::string pattern = (base / (prefix + "-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {

@@ -10,8 +10,10 @@ namespace test_support {
 
 class TempFolder {
   public:
-    // "/tmp/<prefix>-XXXXXX"; throws std::runtime_error when no folder can be made.
+    // "<base>/<prefix>-XXXXXX", base the system's temporary folder unless given; throws
+    // std::runtime_error when no folder can be made.
     explicit TempFolder(const std::string& prefix);
+    TempFolder(const std::string& prefix, const std::filesystem::path& base);
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

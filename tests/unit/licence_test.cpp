@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "other_user.h"
 #include "rtl/exceptions.h"
 #include "ui/about_licence.h"
 
@@ -126,20 +128,33 @@ TEST_F(LicenceFile, DirectoryOfThatNameCannotBeOpened) {
     ExpectCannotOpen("gnushort.txt");
 }
 
+// Root reads a file whatever its permission bits, so as root the loader runs as the user
+// nobody, to whom the folder is open: a readable file there loads, the unreadable one does not.
+// The names are relative to the working folder, so the folders above it need not be open.
 TEST_F(LicenceFile, UnreadableFileCannotBeOpened) {
     Write("text\n");
+    std::filesystem::copy_file(folder_ / "gnushort.txt", folder_ / "readable.txt");
+    ASSERT_EQ(::chmod((folder_ / "readable.txt").c_str(), 0644), 0);
     ASSERT_EQ(::chmod((folder_ / "gnushort.txt").c_str(), 0), 0);
-    // Root reads a file whatever its permission bits, so root tries as nobody, to whom the
-    // folder is open and the file is not.
-    const bool asRoot = ::geteuid() == 0;
-    if (asRoot) {
+    struct AsUser {
+        explicit AsUser(uid_t uid) : switched(::seteuid(uid) == 0) {}
+        ~AsUser() {
+            if (switched && ::seteuid(0) != 0) {
+                std::abort();  // the tests after this one would run unprivileged
+            }
+        }
+        const bool switched;
+    };
+    std::optional<AsUser> asNobody;
+    if (::geteuid() == 0) {
+        const std::optional<test_support::Account> nobody = test_support::FindAccount("nobody");
+        ASSERT_TRUE(nobody) << "no user nobody, the ordinary user that root reads as here";
         ASSERT_EQ(::chmod(folder_.c_str(), 0711), 0);
-        ASSERT_EQ(::seteuid(65534), 0);
+        asNobody.emplace(nobody->uid);
+        ASSERT_TRUE(asNobody->switched) << "cannot become the user nobody";
     }
+    EXPECT_EQ(about::LoadLicenceLines("readable.txt"), Lines{"text"});
     ExpectCannotOpen("gnushort.txt");
-    if (asRoot) {
-        ASSERT_EQ(::seteuid(0), 0);
-    }
 }
 
 TEST_F(LicenceFile, FifoOfThatNameFailsWithoutBlocking) {

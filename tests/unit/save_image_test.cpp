@@ -14,12 +14,14 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gfx/colour.h"
+#include "other_user.h"
 #include "render/pictures/bmp_writer.h"
 #include "render/pictures/file_output.h"
 #include "rtl/exceptions.h"
@@ -337,43 +339,72 @@ TEST_F(SaveFolder, HardLinkedFileIsWrittenInPlace) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"also.bmp", "picture.bmp"}));
 }
 
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A folder where the user may not create files, holding a file the user may write: the file
-// is written in place. Root may create files anywhere, so as root a child process does the
-// save as an ordinary user.
-TEST_F(SaveFolder, WritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
-    constexpr uid_t kNobody = 65534;
+// is written in place, its bytes waiting in the temporary folder meanwhile. Root may create
+// files anywhere, so as root a child process does the save as the user nobody, in folders made
+// where that user can reach them.
+TEST(SaveAsUser, WritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     const bool root = geteuid() == 0;
-    WriteAll(In("picture.bmp"), "an earlier picture");
-    fs::permissions(In("picture.bmp"), fs::perms(0666));
-    fs::permissions(dir_, fs::perms(0555));
-    const ino_t inode = StatusOf(In("picture.bmp")).st_ino;
+    std::optional<test_support::Account> nobody;
+    fs::path base = fs::temp_directory_path();
+    if (root) {
+        nobody = test_support::FindAccount("nobody");
+        ASSERT_TRUE(nobody) << "no user nobody, the ordinary user that root saves as here";
+        const std::optional<fs::path> reachable = test_support::TemporaryFolderFor(*nobody);
+        ASSERT_TRUE(reachable) << "neither " << base << " nor /tmp is open to the user nobody";
+        base = *reachable;
+    }
+    const test_support::TempFolder top("quivvel-save-as-user", base);
+    const fs::path dir = top.Path() / "sealed";
+    const fs::path temporaries = top.Path() / "tmp";
+    fs::permissions(top.Path(), fs::perms(0755));
+    fs::create_directory(dir);
+    fs::create_directory(temporaries);
+    fs::permissions(temporaries, fs::perms(01777));
+    const std::string picture = (dir / "picture").string();
+    const std::string other = (dir / "other").string();
+    WriteAll(picture + ".bmp", "an earlier picture");
+    fs::permissions(picture + ".bmp", fs::perms(0666));
+    fs::permissions(dir, fs::perms(0555));
+    const ino_t inode = StatusOf(picture + ".bmp").st_ino;
     const gfx::Bitmap image = Lopsided(gfx::RGB(9, 8, 7));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        if (setenv("TMPDIR", temporaries.c_str(), 1) != 0 ||
+            (root && !test_support::BecomeAccount(*nobody))) {
             _exit(3);
         }
         try {
-            render::SaveBitmapFile(In("picture"), image);
+            render::SaveBitmapFile(picture, image);
             // A new name still cannot be created there.
-            render::SaveBitmapFile(In("other"), image);
+            render::SaveBitmapFile(other, image);
             _exit(4);
         } catch (const rtl::EFCreateError& e) {
-            _exit(e.Message() == "Cannot create file " + In("other") + ".bmp" ? 0 : 1);
+            _exit(e.Message() == "Cannot create file " + other + ".bmp" ? 0 : 1);
         } catch (...) {
             _exit(2);
         }
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    fs::permissions(dir_, fs::perms(0700));
+    fs::permissions(dir, fs::perms(0755));
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 wrong failure, 2 wrong exception, 3 no user to "
-                                         "switch to, 4 a new file was created";
-    EXPECT_EQ(StatusOf(In("picture.bmp")).st_ino, inode);
-    EXPECT_EQ(ReadAll(In("picture.bmp")), AsString(render::EncodeBmp(image)));
-    EXPECT_EQ(Names(), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 wrong failure, 2 wrong exception, 3 could not "
+                                         "become nobody, 4 a new file was created";
+    EXPECT_EQ(StatusOf(picture + ".bmp").st_ino, inode);
+    EXPECT_EQ(ReadAll(picture + ".bmp"), AsString(render::EncodeBmp(image)));
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{"picture.bmp"});
+    EXPECT_EQ(NamesIn(temporaries), std::vector<std::string>{});
 }
 
 // Replacing a file keeps its owner and group where the process may give them: as root, any.
