@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# The README's GNU parallel line, as printed but with a handful of small frames, with a nodes
-# file that names only this machine (":"). The frames the parts write must be those of one
-# local run, byte for byte.
-# Usage: parallel_frame_ranges.sh README.md RENDER_DIR
+# The GNU parallel line of docs/clusters.md, as printed but with a handful of small frames,
+# with a nodes file that names only this machine (":"). The frames the parts write must be
+# those of one local run, byte for byte.
+# Usage: parallel_frame_ranges.sh docs/clusters.md RENDER_DIR
 set -euo pipefail
 
-readme=$(realpath "$1") render_dir=$(realpath "$2")
+page=$(realpath "$1") render_dir=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=readme_example.sh
-source "$here/readme_example.sh"
+# shellcheck source=guide_example.sh
+source "$here/guide_example.sh"
 
 require_tools parallel parallel
 
@@ -16,7 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Eight parts of one small frame each.
-command=$(readme_block "$readme" '^    parallel --sshloginfile')
+command=$(guide_block "$page" '^    parallel --sshloginfile')
 command=$(shrink "$command" '--frames 2400' '--frames 8')
 command=$(shrink "$command" '--count 5000000' '--count 20000')
 command=$(shrink "$command" '--size 1920x1080' '--size 64x48')

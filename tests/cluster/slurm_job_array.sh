@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The README's Slurm job array, as printed but with a handful of small frames, on a single-node
-# Slurm cluster that this test starts with its own munge key, configuration, ports and folders,
-# and stops afterwards. The frames the tasks write must be those of one local run, byte for byte.
-# Usage: slurm_job_array.sh README.md RENDER_DIR
+# The Slurm job array of docs/clusters.md, as printed but with a handful of small frames, on a
+# single-node Slurm cluster that this test starts with its own munge key, configuration, ports
+# and folders, and stops afterwards. The frames the tasks write must be those of one local run,
+# byte for byte.
+# Usage: slurm_job_array.sh docs/clusters.md RENDER_DIR
 set -euo pipefail
 
-readme=$(realpath "$1") render_dir=$(realpath "$2")
+page=$(realpath "$1") render_dir=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=readme_example.sh
-source "$here/readme_example.sh"
+# shellcheck source=guide_example.sh
+source "$here/guide_example.sh"
 # shellcheck source=slurm_cluster.sh
 source "$here/slurm_cluster.sh"
 
@@ -21,7 +22,7 @@ start_cluster "$work/cluster"
 
 # The job script with the frames, parts, count, size and cores made small: three tasks of two
 # frames each.
-script=$(readme_block "$readme" '^    #!/bin/sh$')
+script=$(guide_block "$page" '^    #!/bin/sh$')
 script=$(shrink "$script" '--array=0-23' '--array=0-2')
 script=$(shrink "$script" '--cpus-per-task=8' '--cpus-per-task=1')
 script=$(shrink "$script" '* 100 + 1' '* 2 + 1')
@@ -32,8 +33,8 @@ script=$(shrink "$script" '--size 1920x1080' '--size 64x48')
 echo "--- the job script"
 printf '%s\n' "$script" | tee "$work/turn.sh"
 
-# Submitted as the README says, waiting for the whole array; the tasks inherit this PATH.
-submit=$(readme_block "$readme" 'sbatch turn\.sh')
+# Submitted as the page says, waiting for the whole array; the tasks inherit this PATH.
+submit=$(guide_block "$page" 'sbatch turn\.sh')
 echo "--- $submit"
 cd "$work"
 export PATH="$render_dir:$PATH"

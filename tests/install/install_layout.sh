@@ -30,6 +30,7 @@ expected_files() {
             share/applications/quivvel.desktop \
             share/doc/quivvel/COPYING \
             share/doc/quivvel/README.md \
+            share/doc/quivvel/docs/{architecture,building,clusters,explorer,python,rendering,window}.md \
             share/doc/quivvel/copyright \
             share/icons/hicolor/16x16/apps/quivvel.png \
             share/icons/hicolor/32x32/apps/quivvel.png \

@@ -1,6 +1,6 @@
 // The option table against everything made from it or written beside it: the parser accepts
 // every spelling and prefix it lists, --help shows each within 80 columns, and the manual page
-// and the README name every option.
+// and the guide to quivvel-render (docs/rendering.md) name every option.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -145,12 +145,12 @@ TEST(OptionTable, TheManualPageNamesEveryOptionFromTheTable) {
     EXPECT_TRUE(cli::ManualWithOptions(".TH X 1\n.SH OPTIONS\n", initial).empty());
 }
 
-TEST(OptionTable, TheReadmeNamesEveryOption) {
-    const std::string readme = FileText(QUIVVEL_SOURCE_DIR "/README.md");
+TEST(OptionTable, TheRenderingGuideNamesEveryOption) {
+    const std::string guide = FileText(QUIVVEL_SOURCE_DIR "/docs/rendering.md");
     for (const OptionEntry& entry : run::OptionTable()) {
         const std::string spelling = run::MainSpelling(entry);
-        EXPECT_NE(readme.find("`" + spelling), std::string::npos)
-            << spelling << " is not in the README";
+        EXPECT_NE(guide.find("`" + spelling), std::string::npos)
+            << spelling << " is not in docs/rendering.md";
     }
 }
 

@@ -1,15 +1,16 @@
 # shellcheck shell=bash
-# Commands printed in the README, taken as printed. Sourced by the cluster tests.
+# Commands printed in a guide page (docs/clusters.md), taken as printed. Sourced by the cluster
+# tests.
 
-# readme_block README PATTERN: the indented code block holding a line that matches PATTERN (an
+# guide_block PAGE PATTERN: the indented code block holding a line that matches PATTERN (an
 # extended regular expression), without its indentation. Fails when no block matches.
-readme_block() {
+guide_block() {
     awk -v pattern="$2" '
         /^    / { block = block substr($0, 5) "\n"; if ($0 ~ pattern) found = 1; next }
         found { exit }
         { block = "" }
         END {
-            if (!found) print "FAIL: no code block of the README matches " pattern >"/dev/stderr"
+            if (!found) print "FAIL: no code block of " FILENAME " matches " pattern >"/dev/stderr"
             printf "%s", found ? block : ""
             exit !found
         }
@@ -17,12 +18,12 @@ readme_block() {
 }
 
 # shrink TEXT OLD NEW: TEXT with OLD, which must appear exactly once, replaced by NEW. The
-# tests change only sizes and counts, so a README that moves on fails here by name.
+# tests change only sizes and counts, so a page that moves on fails here by name.
 shrink() {
     local text=$1 old=$2 new=$3 rest
     rest=${text#*"$old"}
     if [ "$rest" = "$text" ] || [[ $rest == *"$old"* ]]; then
-        echo "FAIL: the README's example has no single '$old'" >&2
+        echo "FAIL: the guide's example has no single '$old'" >&2
         return 1
     fi
     printf '%s' "${text%%"$old"*}$new$rest"
