@@ -19,7 +19,7 @@ struct Extra {
 };
 
 constexpr Extra kExtras[] = {
-    {"decimal_separator", "'.'", "str"},
+    {"decimal_separator", "'.'", "Optional[str]"},
     {"threads", "None", "Optional[int]"},
     {"max_memory", "'4G'", "Value"},
     {"keep_partial", "False", "bool"},
