@@ -19,7 +19,7 @@ struct Extra {
 };
 
 constexpr Extra kExtras[] = {
-    {"decimal_separator", "'.'", "str"},
+    {"decimal_separator", "'.'", "Optional[str]"},
     {"threads", "None", "Optional[int]"},
     {"max_memory", "'4G'", "Value"},
     {"keep_partial", "False", "bool"},
@@ -102,11 +102,14 @@ std::string StubText() {
     };
     std::string text =
         "# The quivvel module's types, for editors and type checkers.\n"
+        "import os\n"
         "from typing import Callable, Optional, Sequence, Union\n\n"
         "import numpy\n"
         "from numpy.typing import ArrayLike, NDArray\n\n"
         "# A setting as the command line's text or the Python value it stands for.\n"
-        "Value = Union[str, int, float, Sequence[Union[str, int, float]], None]\n\n"
+        "Value = Union[str, int, float, Sequence[Union[str, int, float]], None]\n"
+        "# A file name as open() takes it.\n"
+        "FilePath = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]\n\n"
         "class StepFailure(RuntimeError):\n"
         "    step: int\n"
         "    trajectory: int\n"
@@ -118,14 +121,15 @@ std::string StubText() {
         "    @property\n    def depth(self) -> int: ...\n"
         "    @property\n    def settings(self) -> dict[str, str]: ...\n"
         "    @property\n    def stopped(self) -> Optional[str]: ...\n"
-        "    def save(self, path: str) -> None: ...\n"
+        "    def save(self, path: FilePath) -> None: ...\n"
         "    def _repr_png_(self) -> bytes: ...\n\n";
     for (const auto& [purpose, names] : functions) {
         text += "def " + Signature(purpose, names.first, names.second, true) + ": ...\n";
     }
     text +=
-        "def save(picture_or_settings: Union[Picture, dict[str, Value]], path: str) -> None: ...\n";
-    text += "def settings(path: str) -> dict[str, str]: ...\n";
+        "def save(picture_or_settings: Union[Picture, dict[str, Value]], path: FilePath) -> None: "
+        "...\n";
+    text += "def settings(path: FilePath) -> dict[str, str]: ...\n";
     return text;
 }
 

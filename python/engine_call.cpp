@@ -1,10 +1,14 @@
 #include "engine_call.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "messages.h"
 #include "rtl/exceptions.h"
 #include "run/run.h"
 #include "run/settings/field_reading.h"
+#include "run/settings/settings.h"
 
 namespace quivvel {
 
@@ -13,6 +17,15 @@ namespace {
 // Set once by DefineStepFailure; the module lives as long as the interpreter.
 PyObject* stepFailure = nullptr;
 
+// The texts the settings were given as, which a message may quote.
+std::vector<std::string> SettingTexts(const run::RenderSettings& settings) {
+    std::vector<std::string> texts;
+    for (const std::string_view name : run::SettingNames()) {
+        texts.push_back(run::SettingText(settings, name));
+    }
+    return texts;
+}
+
 }  // namespace
 
 render::RenderRequest RequestOf(const run::RunOptions& options) {
@@ -20,10 +33,10 @@ render::RenderRequest RequestOf(const run::RunOptions& options) {
     try {
         request = run::ReadSettings(options.settings);
     } catch (const run::SettingError& error) {
-        throw py::value_error(error.what());
+        Raise(PyExc_ValueError, ClippedMessage(error.what(), SettingTexts(options.settings)));
     } catch (const rtl::EOverflow& overflow) {
-        PyErr_SetString(PyExc_OverflowError, overflow.Message().c_str());
-        throw py::error_already_set();
+        Raise(PyExc_OverflowError,
+              ClippedMessage(overflow.Message(), SettingTexts(options.settings)));
     }
     request.threads = run::ThreadsOf(options);
     return request;

@@ -1,8 +1,17 @@
 #include "functions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "engine_call.h"
+#include "messages.h"
 #include "owned_array.h"
 #include "picture.h"
 #include "points_rows.h"
@@ -45,9 +54,81 @@ std::uint64_t PointRows(const run::RunOptions& options, const render::RenderRequ
     return rows;
 }
 
-[[noreturn]] void RaiseRtl(PyObject* type, const rtl::Exception& error) {
-    PyErr_SetString(type, error.Message().c_str());
-    throw py::error_already_set();
+// The picture of the request; a failing step raises StepFailure.
+py::object PictureOf(const Call& call, render::RenderRequest request) {
+    request.density.keepCounts = false;
+    Picture picture{RunRender(std::move(request), call.progress), call.options.settings, ""};
+    if (!picture.result.failure) {
+        return py::cast(std::move(picture));
+    }
+    const render::RenderFailure failure = *picture.result.failure;
+    picture.stopped = run::FailureText(failure);
+    RaiseStepFailure(failure, PartialOr(call.options, py::cast(std::move(picture))));
+}
+
+constexpr std::uint32_t kMostCount = std::numeric_limits<std::uint32_t>::max();
+
+// Each count a whole number a uint32 holds: forced into one, -1 would be the largest count
+// and 2.5 would be 2.
+template <typename T>
+void CheckCounts(const py::array& array) {
+    const auto values = py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(array);
+    if (!values) {
+        throw std::bad_alloc();
+    }
+    const T* data = values.data();
+    for (py::ssize_t i = 0; i < values.size(); ++i) {
+        const T count = data[i];
+        bool whole = count <= static_cast<T>(kMostCount);
+        if constexpr (std::is_floating_point_v<T>) {
+            whole = whole && count >= 0 && count == std::trunc(count);  // NaN fails each
+        } else if constexpr (std::is_signed_v<T>) {
+            whole = whole && count >= 0;
+        }
+        if (!whole) {
+            Raise(PyExc_ValueError, "tone: a count is a whole number 0 to " +
+                                        std::to_string(kMostCount) + ", not " +
+                                        ReprOf(py::cast(count)));
+        }
+    }
+}
+
+// The counts as the uint32 array the tone curve takes: any array of whole numbers, of a
+// NumPy type or not, that fits.
+py::array_t<std::uint32_t, py::array::c_style> CountsOf(const py::object& given) {
+    const py::array array = py::array::ensure(given);
+    if (!array) {
+        Raise(PyExc_TypeError, "tone: counts must be an array, not " + TypeNameOf(given));
+    }
+    if (array.ndim() != 2) {
+        throw py::value_error("tone: counts must be a 2-dimensional array (height, width)");
+    }
+    switch (array.dtype().kind()) {
+        case 'u':
+            CheckCounts<std::uint64_t>(array);
+            break;
+        case 'i':
+            CheckCounts<std::int64_t>(array);
+            break;
+        case 'f':
+            CheckCounts<double>(array);
+            break;
+        default:
+            Raise(PyExc_TypeError, "tone: counts are whole numbers, not NumPy's " +
+                                       ReprOf(array.dtype().attr("name")));
+    }
+    return py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>::ensure(array);
+}
+
+bool IsUtf8(const std::string& text) {
+    PyObject* decoded =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+    if (decoded == nullptr) {
+        PyErr_Clear();
+        return false;
+    }
+    Py_DECREF(decoded);
+    return true;
 }
 
 }  // namespace
@@ -85,22 +166,11 @@ py::array Points(const py::kwargs& kwargs) {
 
 py::object RenderPicture(const py::kwargs& kwargs) {
     const Call call = ReadCall(Purpose::Picture, kwargs);
-    render::RenderRequest request = RequestOf(call.options);
-    request.density.keepCounts = false;
-    Picture picture{RunRender(std::move(request), call.progress), call.options.settings, ""};
-    if (!picture.result.failure) {
-        return py::cast(std::move(picture));
-    }
-    const render::RenderFailure failure = *picture.result.failure;
-    picture.stopped = run::FailureText(failure);
-    RaiseStepFailure(failure, PartialOr(call.options, py::cast(std::move(picture))));
+    return PictureOf(call, RequestOf(call.options));
 }
 
-py::object Tone(const py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>& counts,
-                const py::kwargs& kwargs) {
-    if (counts.ndim() != 2) {
-        throw py::value_error("tone: counts must be a 2-dimensional array (height, width)");
-    }
+py::object Tone(const py::object& countsGiven, const py::kwargs& kwargs) {
+    const py::array_t<std::uint32_t, py::array::c_style> counts = CountsOf(countsGiven);
     const std::string size =
         std::to_string(counts.shape(1)) + "x" + std::to_string(counts.shape(0));
     const Call call = ReadCall(Purpose::Tone, kwargs, {{"size", size}});
@@ -119,7 +189,8 @@ py::object Tone(const py::array_t<std::uint32_t, py::array::c_style | py::array:
     return py::cast(std::move(picture));
 }
 
-void Save(const py::object& pictureOrSettings, const std::string& path) {
+void Save(const py::object& pictureOrSettings, const py::object& pathGiven) {
+    const std::string path = PathOf(pathGiven, "save");
     if (py::isinstance<Picture>(pictureOrSettings)) {
         SavePicture(pictureOrSettings.cast<const Picture&>(), path);
         return;
@@ -127,26 +198,41 @@ void Save(const py::object& pictureOrSettings, const std::string& path) {
     if (!py::isinstance<py::dict>(pictureOrSettings)) {
         throw py::type_error("save: expected a Picture or a dict of settings");
     }
-    // The kind is checked before the render, not after it.
-    CheckSavePath(path);
-    const py::object picture = RenderPicture(pictureOrSettings.cast<py::dict>());
-    SavePicture(picture.cast<const Picture&>(), path);
+    // All that can go wrong before the render does so before it, the file included, in
+    // quivvel-render's order: the options, the fields, then the file.
+    const Call call =
+        ReadCall(Purpose::Picture, py::reinterpret_borrow<py::kwargs>(pictureOrSettings));
+    const run::OutputKind kind = SaveKind(call.options.settings, path);
+    render::RenderRequest request = RequestOf(call.options);
+    const std::unique_ptr<render::PendingFile> file = OpenTarget(path);
+    const py::object picture = PictureOf(call, std::move(request));
+    WritePicture(picture.cast<const Picture&>(), kind, *file);
 }
 
-py::dict SettingsOf(const std::string& path) {
+py::dict SettingsOf(const py::object& pathGiven) {
+    const std::string path = PathOf(pathGiven, "settings");
     std::vector<render::PngText> texts;
     try {
         texts = run::ReadPictureFile(path);
     } catch (const rtl::EFOpenError& error) {
-        RaiseRtl(PyExc_OSError, error);
+        Raise(PyExc_OSError, ClippedMessage(error.Message(), {}, {path}));
     } catch (const rtl::Exception& error) {
-        RaiseRtl(PyExc_ValueError, error);
+        Raise(PyExc_ValueError, ClippedMessage(error.Message(), {}, {path}));
+    }
+    std::vector<std::string> recorded;
+    for (const render::PngText& text : texts) {
+        // The settings come back as str: a text that is not UTF-8 has no str to be.
+        if (!IsUtf8(text.key) || !IsUtf8(text.text)) {
+            Raise(PyExc_ValueError, "settings: '" + ShownName(path) + "' records " +
+                                        Clipped(text.key) + " as text that is not UTF-8");
+        }
+        recorded.push_back(text.text);
     }
     run::RenderSettings settings = run::InitialSettings();
     try {
         run::ApplyRecordedSettings(texts, path, settings);
     } catch (const run::SettingError& error) {
-        throw py::value_error(error.what());
+        Raise(PyExc_ValueError, ClippedMessage(error.what(), recorded, {path}));
     }
     return SettingsDict(settings);
 }

@@ -20,14 +20,15 @@ py::array Points(const py::kwargs& kwargs);
 // The picture quivvel-render writes as a PNG.
 py::object RenderPicture(const py::kwargs& kwargs);
 
-// The density picture of given counts.
-py::object Tone(const py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>& counts,
-                const py::kwargs& kwargs);
+// The density picture of given counts: an array of whole numbers 0 to 2**32 - 1.
+py::object Tone(const py::object& counts, const py::kwargs& kwargs);
 
-// A Picture, or a dict of settings rendered first, written to `path`.
-void Save(const py::object& pictureOrSettings, const std::string& path);
+// A Picture, or a dict of settings rendered first, written to the path (str, bytes or
+// os.PathLike). The file of a dict is made before the render, so that a path that cannot be
+// written fails at once.
+void Save(const py::object& pictureOrSettings, const py::object& path);
 
 // The settings a picture file records, by keyword.
-py::dict SettingsOf(const std::string& path);
+py::dict SettingsOf(const py::object& path);
 
 }  // namespace quivvel

@@ -1,11 +1,16 @@
 #include "keywords.h"
 
+#include <pybind11/numpy.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "messages.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 #include "run/option_reader.h"
@@ -77,8 +82,71 @@ std::vector<std::string_view> ExtraKeywords(Purpose purpose) {
     return {kDecimalSeparator};
 }
 
-[[noreturn]] void RaiseType(const std::string& message) {
-    throw py::type_error(message);
+[[noreturn]] void RaiseType(std::string_view keyword, const std::string& what) {
+    Raise(PyExc_TypeError, std::string(keyword) + ": " + what);
+}
+
+[[noreturn]] void RaiseValue(std::string_view keyword, const std::string& what) {
+    Raise(PyExc_ValueError, std::string(keyword) + ": " + what);
+}
+
+// A str given for a keyword as the UTF-8 the options are read in.
+std::string Utf8Of(const py::handle& text, std::string_view keyword) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (data == nullptr) {
+        PyErr_Clear();
+        RaiseValue(keyword, "the text " + ReprOf(text) + " is not valid Unicode");
+    }
+    return std::string(data, static_cast<std::size_t>(size));
+}
+
+bool IsBytes(const py::handle& value) {
+    return PyBytes_Check(value.ptr()) || PyByteArray_Check(value.ptr()) ||
+           PyMemoryView_Check(value.ptr());
+}
+
+bool IsNumpyScalar(const py::handle& value) {
+    return py::isinstance(value, py::module_::import("numpy").attr("generic"));
+}
+
+// A NumPy scalar, or an array of one element, as the Python value it holds: np.float64(0.5)
+// and np.array(0.5) are 0.5, np.int64(2) is 2, never an integer cut from a float. An array of
+// one element stays an array where a sequence is wanted, and so do larger ones.
+py::object PlainValue(const py::handle& value, std::string_view keyword, bool sequenceWanted) {
+    auto object = py::reinterpret_borrow<py::object>(value);
+    if (PyUnicode_Check(value.ptr()) || PyLong_CheckExact(value.ptr()) ||
+        PyFloat_CheckExact(value.ptr()) || PyBool_Check(value.ptr())) {
+        return object;
+    }
+    if (py::isinstance<py::array>(object)) {
+        const auto array = py::reinterpret_borrow<py::array>(object);
+        if (array.ndim() != 0 && (sequenceWanted || array.size() != 1)) {
+            return object;
+        }
+    } else if (!IsNumpyScalar(object)) {
+        return object;
+    }
+    const char kind = std::string(py::str(object.attr("dtype").attr("kind"))).at(0);
+    const std::string_view plain = "biufUS";
+    if (plain.find(kind) == std::string_view::npos) {
+        RaiseType(keyword, "expected a number or a text, not NumPy's " +
+                               ReprOf(object.attr("dtype").attr("name")));
+    }
+    py::object item = object.attr("item")();
+    // A long double stays NumPy's after item(); the settings are doubles.
+    return kind == 'f' ? py::float_(item) : item;
+}
+
+bool IsSequenceKind(run::ValueKind kind) {
+    return kind == run::ValueKind::Colour || kind == run::ValueKind::Size ||
+           kind == run::ValueKind::View;
+}
+
+bool IsWhole(run::ValueKind kind) {
+    return kind == run::ValueKind::FieldWhole || kind == run::ValueKind::Whole ||
+           kind == run::ValueKind::SpinText || kind == run::ValueKind::Choice ||
+           kind == run::ValueKind::Bytes;
 }
 
 // A double as a text the fields read back to that very double: their conversion is not
@@ -102,25 +170,30 @@ std::string FieldDecimalText(double value, std::string_view keyword, char separa
             // Not this text.
         }
     }
-    throw py::value_error(std::string(keyword) + ": no text of " + candidates.front() +
-                          " reads back to it exactly; give it as a text");
+    RaiseValue(keyword,
+               "no text of " + candidates.front() + " reads back to it exactly; give it as a text");
 }
 
-bool IsWhole(run::ValueKind kind) {
-    return kind == run::ValueKind::FieldWhole || kind == run::ValueKind::Whole ||
-           kind == run::ValueKind::SpinText || kind == run::ValueKind::Choice ||
-           kind == run::ValueKind::Bytes;
+// A whole double's digits, all of them: 1e20 is 100000000000000000000.
+std::string WholeDigits(double value) {
+    char buffer[400];  // the largest double has 309 digits
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value == 0 ? 0.0 : value,
+                                   std::chars_format::fixed, 0)
+                         .ptr;
+    return std::string(buffer, end);
 }
 
-// A float as the text of the option's kind: the fields' own decimals, a whole number, or the
+// A float as the text of the option's kind: a whole number, the fields' own decimals, or the
 // shortest text that reads back to it.
 std::string FloatText(double value, std::string_view keyword, run::ValueKind kind, char separator) {
     if (!std::isfinite(value)) {
-        throw py::value_error(std::string(keyword) + ": " + std::to_string(value) +
-                              " is not a finite number");
+        RaiseValue(keyword, std::to_string(value) + " is not a finite number");
     }
-    if (IsWhole(kind) && value == std::trunc(value) && std::fabs(value) < 1e18) {
-        return std::to_string(static_cast<std::int64_t>(value));
+    if (IsWhole(kind)) {
+        if (value != std::trunc(value)) {
+            RaiseValue(keyword, run::DecimalText(value) + " is not a whole number");
+        }
+        return WholeDigits(value);
     }
     if (kind == run::ValueKind::FieldDecimal) {
         return FieldDecimalText(value, keyword, separator);
@@ -128,32 +201,81 @@ std::string FloatText(double value, std::string_view keyword, run::ValueKind kin
     return run::DecimalText(value);
 }
 
+// An integer, or anything Python takes as one (__index__), in decimal digits.
+std::string IntegerText(const py::handle& value, std::string_view keyword) {
+    const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    // An int of a subclass writes itself as its class pleases; the number is the plain int's.
+    const auto number =
+        index ? py::reinterpret_steal<py::object>(PyNumber_Long(index.ptr())) : py::object();
+    if (!number) {
+        throw py::error_already_set();
+    }
+    const auto digits = py::reinterpret_steal<py::object>(PyObject_Str(number.ptr()));
+    if (!digits) {
+        if (!PyErr_ExceptionMatches(PyExc_ValueError)) {
+            throw py::error_already_set();
+        }
+        PyErr_Clear();  // more digits than Python writes: far past any setting
+        RaiseValue(keyword, "the integer is too large for any setting");
+    }
+    return Utf8Of(digits, keyword);
+}
+
 std::string TextOf(const py::handle& value, std::string_view keyword, run::ValueKind kind,
                    char separator);
 
-std::string JoinedText(const py::sequence& items, std::string_view keyword, char between) {
+std::string JoinedText(const py::sequence& items, std::string_view keyword, char between,
+                       run::ValueKind itemKind) {
     std::string text;
-    bool first = true;
-    for (const py::handle item : items) {
-        if (!first) {
-            text += between;
-        }
-        text += TextOf(item, keyword, run::ValueKind::Decimal, '.');
-        first = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        // Owned: the item of an array is made as it is asked for, and goes with its last owner.
+        const py::object item = items[i];
+        text += (i == 0 ? "" : std::string(1, between)) + TextOf(item, keyword, itemKind, '.');
     }
     return text;
+}
+
+// A colour channel: a whole number 0 to 255, or nullopt.
+std::optional<int> ChannelOf(const py::handle& given, std::string_view keyword) {
+    const py::object channel = PlainValue(given, keyword, false);
+    if (py::isinstance<py::bool_>(channel) || py::isinstance<py::array>(channel)) {
+        return std::nullopt;
+    }
+    if (PyIndex_Check(channel.ptr())) {
+        const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(channel.ptr()));
+        if (!index) {
+            throw py::error_already_set();
+        }
+        int overflow = 0;
+        const long long level = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+        return overflow == 0 && level >= 0 && level <= 255 ? std::optional(static_cast<int>(level))
+                                                           : std::nullopt;
+    }
+    if (PyFloat_Check(channel.ptr())) {
+        const double level = PyFloat_AS_DOUBLE(channel.ptr());
+        return level >= 0 && level <= 255 && level == std::trunc(level)
+                   ? std::optional(static_cast<int>(level))
+                   : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 // "#RRGGBB" of three channels 0 to 255.
 std::string ColourText(const py::sequence& channels, std::string_view keyword) {
     std::string text = "#";
-    for (const py::handle channel : channels) {
-        const int level = py::cast<int>(channel);
-        if (channels.size() != 3 || level < 0 || level > 255) {
-            throw py::value_error(std::string(keyword) + ": a colour is three channels 0 to 255");
+    if (channels.size() == 3) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const py::object channel = channels[i];  // owned, as an array's item must be
+            const std::optional<int> level = ChannelOf(channel, keyword);
+            if (!level) {
+                break;
+            }
+            constexpr char kHex[] = "0123456789ABCDEF";
+            text += {kHex[*level / 16], kHex[*level % 16]};
         }
-        constexpr char kHex[] = "0123456789ABCDEF";
-        text += {kHex[level / 16], kHex[level % 16]};
+    }
+    if (text.size() != 7) {
+        RaiseValue(keyword, "a colour is three whole numbers 0 to 255, not " + ReprOf(channels));
     }
     return text;
 }
@@ -163,35 +285,54 @@ std::string SequenceText(const py::sequence& items, std::string_view keyword, ru
         case run::ValueKind::Colour:
             return ColourText(items, keyword);
         case run::ValueKind::Size:
-            return JoinedText(items, keyword, 'x');
+            return JoinedText(items, keyword, 'x', run::ValueKind::Whole);
         case run::ValueKind::View:
-            return JoinedText(items, keyword, ',');
+            return JoinedText(items, keyword, ',', run::ValueKind::Decimal);
         default:
             break;
     }
-    RaiseType(std::string(keyword) + ": expected a number or a text, not a sequence");
+    RaiseType(keyword, "expected a number or a text, not a sequence");
 }
 
-std::string TextOf(const py::handle& value, std::string_view keyword, run::ValueKind kind,
+std::string TextOf(const py::handle& given, std::string_view keyword, run::ValueKind kind,
                    char separator) {
+    const py::object value = PlainValue(given, keyword, IsSequenceKind(kind));
     if (py::isinstance<py::str>(value)) {
-        return py::cast<std::string>(value);
+        return Utf8Of(value, keyword);
+    }
+    if (IsBytes(value)) {
+        RaiseType(keyword, "expected a number or a text, not " + TypeNameOf(value));
     }
     if (py::isinstance<py::bool_>(value)) {
-        RaiseType(std::string(keyword) + ": expected a number or a text, not a bool");
+        RaiseType(keyword, "expected a number or a text, not a bool");
     }
-    if (py::hasattr(value, "__index__")) {
-        return py::str(py::int_(py::reinterpret_borrow<py::object>(value)));
-    }
-    if (py::hasattr(value, "__float__")) {
-        const double number = py::float_(py::reinterpret_borrow<py::object>(value));
-        return FloatText(number, keyword, kind, separator);
-    }
-    if (py::isinstance<py::sequence>(value)) {
+    const bool sequence = PySequence_Check(value.ptr()) != 0;
+    if (sequence && (IsSequenceKind(kind) || py::isinstance<py::array>(value))) {
         return SequenceText(py::reinterpret_borrow<py::sequence>(value), keyword, kind);
     }
-    RaiseType(std::string(keyword) + ": expected a number, a text or a sequence of them, not " +
-              std::string(py::str(py::type::of(value).attr("__name__"))));
+    if (PyIndex_Check(value.ptr())) {
+        return IntegerText(value, keyword);
+    }
+    if (PyFloat_Check(value.ptr()) || py::hasattr(value, "__float__")) {
+        const double number = py::float_(value);
+        return FloatText(number, keyword, kind, separator);
+    }
+    if (sequence) {
+        RaiseType(keyword, "expected a number or a text, not a sequence");
+    }
+    RaiseType(keyword, "expected a number, a text or a sequence of them, not " + TypeNameOf(value));
+}
+
+// A flag's keyword: True, False or None (False).
+bool FlagOf(const py::handle& given, std::string_view keyword) {
+    if (given.is_none()) {
+        return false;
+    }
+    const py::object value = PlainValue(given, keyword, false);
+    if (!py::isinstance<py::bool_>(value)) {
+        RaiseType(keyword, "expected True or False, not " + TypeNameOf(value));
+    }
+    return value.ptr() == Py_True;
 }
 
 // The keyword's value as its option takes it, added to `values`; nothing for the default.
@@ -199,7 +340,7 @@ void AddKeyword(std::string_view keyword, const py::handle& value, char separato
                 NamedValues& values) {
     const run::OptionEntry& entry = SpecOf(keyword);
     if (entry.kind == run::ValueKind::None) {
-        if (py::cast<bool>(value)) {
+        if (FlagOf(value, keyword)) {
             values.emplace_back(entry.name, std::string());
         }
         return;
@@ -209,12 +350,27 @@ void AddKeyword(std::string_view keyword, const py::handle& value, char separato
     }
 }
 
-char SeparatorOf(const py::handle& value) {
-    const std::string text = TextOf(value, kDecimalSeparator, run::ValueKind::Text, '.');
-    if (text.size() != 1) {
-        throw py::value_error("decimal-separator: '" + text + "' is not one character");
+// The field texts' decimal separator: the program's own two.
+char SeparatorOf(const py::handle& given) {
+    if (given.is_none()) {
+        return '.';
+    }
+    const py::object value = PlainValue(given, kDecimalSeparator, false);
+    if (!py::isinstance<py::str>(value)) {
+        RaiseType(kDecimalSeparator, "expected '.' or ',', not " + TypeNameOf(value));
+    }
+    const std::string text = Utf8Of(value, kDecimalSeparator);
+    if (text != "." && text != ",") {
+        RaiseValue(kDecimalSeparator, ReprOf(value) + " is neither '.' nor ','");
     }
     return text[0];
+}
+
+void CheckProgress(const py::handle& progress) {
+    if (!progress.is_none() && PyCallable_Check(progress.ptr()) == 0) {
+        RaiseType(kProgress,
+                  "expected a function of (done, total) or None, not " + TypeNameOf(progress));
+    }
 }
 
 // What the function itself adds to the keywords' options.
@@ -253,9 +409,28 @@ void WriteDefaultsWith(char separator, run::RenderSettings& settings) {
     settings.decimalSeparator = separator;
 }
 
-[[noreturn]] void RaiseMemory(const std::string& message) {
-    PyErr_SetString(PyExc_MemoryError, message.c_str());
-    throw py::error_already_set();
+// One of the function's keywords, or TypeError as Python raises it for a function of its own.
+std::string KeywordIn(const py::handle& key, const std::vector<std::string>& keywords) {
+    if (!py::isinstance<py::str>(key)) {
+        Raise(PyExc_TypeError, "keywords must be strings, not " + TypeNameOf(key));
+    }
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(key.ptr(), &size);
+    if (data == nullptr) {
+        PyErr_Clear();  // not valid Unicode, and so no keyword of ours
+    } else if (const std::string keyword(data, static_cast<std::size_t>(size));
+               std::find(keywords.begin(), keywords.end(), keyword) != keywords.end()) {
+        return keyword;
+    }
+    Raise(PyExc_TypeError, "got an unexpected keyword argument " + ReprOf(key));
+}
+
+std::vector<std::string> TextsOf(const NamedValues& values) {
+    std::vector<std::string> texts;
+    for (const auto& named : values) {
+        texts.push_back(named.second);
+    }
+    return texts;
 }
 
 }  // namespace
@@ -285,17 +460,14 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more
     Call call;
     NamedValues values;
     for (const auto& [key, value] : kwargs) {
-        const std::string keyword = py::cast<std::string>(key);
-        if (std::find(keywords.begin(), keywords.end(), keyword) == keywords.end()) {
-            RaiseType("got an unexpected keyword argument '" + keyword + "'");
-        }
-        if (keyword == kDecimalSeparator) {
+        if (KeywordIn(key, keywords) == kDecimalSeparator) {
             WriteDefaultsWith(SeparatorOf(value), initial);
         }
     }
     for (const auto& [key, value] : kwargs) {
-        const std::string keyword = py::cast<std::string>(key);
+        const std::string keyword = KeywordIn(key, keywords);
         if (keyword == kProgress) {
+            CheckProgress(value);
             call.progress = py::reinterpret_borrow<py::object>(value);
         } else if (keyword != kDecimalSeparator) {
             AddKeyword(keyword, value, initial.decimalSeparator, values);
@@ -308,9 +480,9 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more
         ApplyNamed(more, reader);
         call.options = std::move(reader).Finish();
     } catch (const run::MemoryLimitError& error) {
-        RaiseMemory(error.what());
+        Raise(PyExc_MemoryError, ClippedMessage(error.what(), TextsOf(values)));
     } catch (const run::UsageError& error) {
-        throw py::value_error(error.what());
+        Raise(PyExc_ValueError, ClippedMessage(error.what(), TextsOf(values)));
     }
     return call;
 }

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "keywords.h"
+#include "messages.h"
 #include "rtl/exceptions.h"
 #include "run/outputs/output.h"
 #include "run/settings/recorded_settings.h"
@@ -44,6 +45,31 @@ py::bytes PngBytes(const Picture& picture) {
     return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
 }
 
+bool IsDeep(const run::RenderSettings& settings) {
+    return settings.type == render::DrawType::Density && settings.depth == 16;
+}
+
+// A Picture comes from render() or tone(); one made by Picture.__new__ would hold no picture
+// at all, only memory its constructor never filled.
+constexpr const char* kNoNew =
+    "quivvel.Picture cannot be made directly; render() and tone() make it";
+
+PyObject* RefuseNew(PyTypeObject*, PyObject*, PyObject*) {
+    PyErr_SetString(PyExc_TypeError, kNoNew);
+    return nullptr;
+}
+
+// The type makes no instance of itself. Its __new__ says so; the slot, set after it (setting
+// __new__ sets the slot to call it), refuses Picture() and also the base's __new__, which
+// Python lets through only when the slot is the base's own.
+void RefuseConstruction(py::handle type) {
+    type.attr("__new__") = py::staticmethod(py::cpp_function(
+        [](const py::args&, const py::kwargs&) -> py::object { throw py::type_error(kNoNew); }));
+    auto* object = reinterpret_cast<PyTypeObject*>(type.ptr());
+    object->tp_new = RefuseNew;
+    PyType_Modified(object);
+}
+
 std::string Describe(const Picture& picture) {
     return "<quivvel.Picture " + run::SizeText(picture.settings.size) + ", " +
            std::to_string(picture.settings.depth) + " bits" +
@@ -53,40 +79,82 @@ std::string Describe(const Picture& picture) {
 }  // namespace
 
 bool Picture::Deep() const noexcept {
-    return settings.type == render::DrawType::Density && settings.depth == 16;
+    return IsDeep(settings);
 }
 
 std::vector<render::PngText> Picture::Texts() const {
     return run::RecordSettings(settings, settings.version, stopped);
 }
 
-void CheckSavePath(const std::string& path) {
+std::string PathOf(const py::handle& path, std::string_view function) {
+    auto name = py::reinterpret_steal<py::object>(PyOS_FSPath(path.ptr()));
+    if (!name) {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) {
+            throw py::error_already_set();
+        }
+        PyErr_Clear();
+        Raise(PyExc_TypeError, std::string(function) +
+                                   ": expected a path (str, bytes or os.PathLike), not " +
+                                   TypeNameOf(path));
+    }
+    if (PyUnicode_Check(name.ptr())) {
+        name = py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(name.ptr()));
+        if (!name) {
+            throw py::error_already_set();
+        }
+    }
+    std::string bytes(PyBytes_AS_STRING(name.ptr()),
+                      static_cast<std::size_t>(PyBytes_GET_SIZE(name.ptr())));
+    if (bytes.find('\0') != std::string::npos) {
+        Raise(PyExc_ValueError, std::string(function) + ": the path " + ReprOf(path) +
+                                    " holds a NUL character, which ends a file name");
+    }
+    return bytes;
+}
+
+run::OutputKind SaveKind(const run::RenderSettings& settings, const std::string& path) {
     const std::optional<run::OutputKind> kind = run::OutputKindOf(path);
     if (kind != run::OutputKind::Png && kind != run::OutputKind::Bmp) {
-        throw py::value_error("save: '" + path + "' is not a .png or .bmp file");
+        Raise(PyExc_ValueError, "save: '" + ShownName(path) + "' is not a .png or .bmp file");
+    }
+    if (IsDeep(settings) && kind != run::OutputKind::Png) {
+        Raise(PyExc_ValueError, "save: a 16-bit picture is written only as a PNG");
+    }
+    if (!run::FitsOutput(*kind, settings.size)) {
+        Raise(PyExc_ValueError, "save: " + run::SizeText(settings.size) +
+                                    " is too large for a BMP file; write a .png");
+    }
+    return *kind;
+}
+
+std::unique_ptr<render::PendingFile> OpenTarget(const std::string& path) {
+    try {
+        return std::make_unique<render::PendingFile>(path);
+    } catch (const rtl::Exception& error) {
+        Raise(PyExc_OSError, ClippedMessage(error.Message(), {}, {path}));
+    }
+}
+
+void WritePicture(const Picture& picture, run::OutputKind kind, render::PendingFile& file) {
+    const std::vector<render::PngText> texts = picture.Texts();
+    try {
+        py::gil_scoped_release nogil;
+        run::WriteImage(file, kind, picture.result, picture.Deep(), texts, nullptr);
+        // A pipe nobody reads yet is waited for until Ctrl+C.
+        render::CommitTogether({&file}, [] {
+            py::gil_scoped_acquire gil;
+            return PyErr_CheckSignals() == 0;
+        });
+    } catch (const render::CommitStopped&) {
+        throw py::error_already_set();  // the KeyboardInterrupt the check raised
+    } catch (const rtl::Exception& error) {
+        Raise(PyExc_OSError, ClippedMessage(error.Message(), {}, {file.Name()}));
     }
 }
 
 void SavePicture(const Picture& picture, const std::string& path) {
-    CheckSavePath(path);
-    const std::optional<run::OutputKind> kind = run::OutputKindOf(path);
-    if (picture.Deep() && kind != run::OutputKind::Png) {
-        throw py::value_error("save: a 16-bit picture is written only as a PNG");
-    }
-    if (!run::FitsOutput(*kind, picture.settings.size)) {
-        throw py::value_error("save: " + run::SizeText(picture.settings.size) +
-                              " is too large for a BMP file; write a .png");
-    }
-    const std::vector<render::PngText> texts = picture.Texts();
-    try {
-        py::gil_scoped_release nogil;
-        render::PendingFile file(path);
-        run::WriteImage(file, *kind, picture.result, picture.Deep(), texts, nullptr);
-        render::CommitTogether({&file});
-    } catch (const rtl::Exception& error) {
-        PyErr_SetString(PyExc_OSError, error.Message().c_str());
-        throw py::error_already_set();
-    }
+    const run::OutputKind kind = SaveKind(picture.settings, path);
+    WritePicture(picture, kind, *OpenTarget(path));
 }
 
 py::dict SettingsDict(const run::RenderSettings& settings) {
@@ -120,12 +188,18 @@ void DefinePicture(py::module_& module) {
                 return p.stopped.empty() ? py::object(py::none()) : py::str(p.stopped);
             },
             "What stopped a partial picture ('step N: ...'), or None.")
-        .def("save", &SavePicture, py::arg("path"),
-             "save(path: str) -> None\n\n"
-             "Writes the picture as quivvel-render writes it for -o path: a PNG with the\n"
-             "recorded settings, or a BMP, chosen by the extension.")
+        .def(
+            "save",
+            [](const Picture& picture, const py::object& path) {
+                SavePicture(picture, PathOf(path, "save"));
+            },
+            py::arg("path"),
+            "save(path) -> None\n\n"
+            "Writes the picture as quivvel-render writes it for -o path: a PNG with the\n"
+            "recorded settings, or a BMP, chosen by the extension.")
         .def("_repr_png_", &PngBytes, "_repr_png_() -> bytes\n\nThe picture as a PNG file.")
         .def("__repr__", &Describe);
+    RefuseConstruction(module.attr("Picture"));
 }
 
 }  // namespace quivvel

@@ -5,11 +5,14 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/engine/render.h"
 #include "render/png/png_writer.h"
+#include "run/outputs/output.h"
 #include "run/settings/settings.h"
 
 namespace quivvel {
@@ -27,13 +30,25 @@ struct Picture {
 
 void DefinePicture(py::module_& module);
 
-// Writes the picture as the file quivvel-render writes for -o `path` (PNG or BMP by the
-// extension), with the same bytes. A name of another kind raises ValueError, a failed write
-// OSError.
-void SavePicture(const Picture& picture, const std::string& path);
+// The file name a path argument of `function` stands for, as the file system spells it: a str
+// (encoded as os.fsencode encodes it), bytes or an os.PathLike. Anything else raises TypeError;
+// a NUL in the name ValueError, as the system would end the name there.
+std::string PathOf(const py::handle& path, std::string_view function);
 
-// Raises ValueError unless `path` names a PNG or BMP file.
-void CheckSavePath(const std::string& path);
+// The kind of file `path` names for a picture of these settings: a PNG, or a BMP that can hold
+// it. Any other name raises ValueError.
+run::OutputKind SaveKind(const run::RenderSettings& settings, const std::string& path);
+
+// The file `path` is written as, made at once: OSError "Cannot create file NAME" when it cannot
+// be (a missing folder, no right to write), as quivvel-render says it before it renders.
+std::unique_ptr<render::PendingFile> OpenTarget(const std::string& path);
+
+// Writes the picture into its file with the bytes quivvel-render writes for -o NAME of that
+// kind; a failed write raises OSError.
+void WritePicture(const Picture& picture, run::OutputKind kind, render::PendingFile& file);
+
+// SaveKind, OpenTarget and WritePicture.
+void SavePicture(const Picture& picture, const std::string& path);
 
 // The settings by keyword, as texts; of the plane and the view only the one in use.
 py::dict SettingsDict(const run::RenderSettings& settings);

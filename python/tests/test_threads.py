@@ -1,10 +1,12 @@
 """The engine runs without the GIL, and Ctrl+C or the progress callback stops it."""
 import os
 import signal
+import stat
 import subprocess
 import sys
 import textwrap
 import threading
+import time
 
 import pytest
 
@@ -94,3 +96,34 @@ def test_progress_reaches_the_end():
     quivvel.counts(count=3_000_000, progress=lambda done, total: seen.append((done, total)))
     assert seen[-1] == (3_000_000, 3_000_000)
     assert [done for done, _ in seen] == sorted(done for done, _ in seen)
+
+
+def test_ctrl_c_ends_the_wait_for_a_reader_of_a_pipe(tmp_path):
+    # The child announces nothing while it waits, so its main thread is watched instead: once
+    # it sleeps between its tries to open the pipe, Ctrl+C must end the wait.
+    os.mkfifo(tmp_path / "pipe.png")
+    script = textwrap.dedent("""
+        import quivvel
+        picture = quivvel.render(count=1000, size=(8, 8))
+        try:
+            quivvel.save(picture, "pipe.png")
+        except KeyboardInterrupt:
+            print("interrupted", flush=True)
+    """)
+    child = subprocess.Popen([sys.executable, "-c", script], cwd=tmp_path,
+                             stdout=subprocess.PIPE, text=True)
+    try:
+        deadline = time.monotonic() + 60
+        sleeping = False
+        while not sleeping and time.monotonic() < deadline and child.poll() is None:
+            with open(f"/proc/{child.pid}/syscall") as call:
+                sleeping = call.read().split(" ", 1)[0] in {"230", "35"}
+            time.sleep(0.01)
+        assert sleeping, "save() never waited for a reader of the pipe"
+        child.send_signal(signal.SIGINT)
+        assert child.communicate(timeout=60)[0] == "interrupted\n"
+    finally:
+        child.kill()
+        child.wait()
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["pipe.png"]
+    assert stat.S_ISFIFO((tmp_path / "pipe.png").stat().st_mode)
