@@ -6,6 +6,7 @@
 
 #include "render/engine/read_inputs.h"
 #include "run/settings/field_reading.h"
+#include "run/settings/field_text.h"
 #include "run/settings/look_text.h"
 
 namespace explorer {
@@ -48,6 +49,11 @@ double NormalAngle(double degrees) {
 }
 
 std::string FieldNumberText(const run::RenderSettings& settings, double value) {
+    if (const std::optional<std::string> text =
+            run::FieldDecimalText(value, settings.decimalSeparator)) {
+        return *text;
+    }
+    // An infinity, which the field then refuses as the window's own field would.
     std::string text = run::DecimalText(value);
     std::replace(text.begin(), text.end(), '.', settings.decimalSeparator);
     return text;

@@ -15,6 +15,7 @@
 #include "rtl/exceptions.h"
 #include "run/option_reader.h"
 #include "run/outputs/picture_file.h"
+#include "run/settings/field_text.h"
 #include "run/settings/look_text.h"
 #include "run/settings/option_table.h"
 #include "run/settings/settings.h"
@@ -149,29 +150,13 @@ bool IsWhole(run::ValueKind kind) {
            kind == run::ValueKind::Bytes;
 }
 
-// A double as a text the fields read back to that very double: their conversion is not
-// correctly rounded, so the shortest text may not do and longer ones are tried.
+// A double as a text the fields read back to that very double.
 std::string FieldDecimalText(double value, std::string_view keyword, char separator) {
-    std::vector<std::string> candidates{run::DecimalText(value)};
-    for (int digits = 17; digits <= 21; ++digits) {
-        char buffer[48];
-        const auto end =
-            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits)
-                .ptr;
-        candidates.emplace_back(buffer, end);
+    if (const std::optional<std::string> text = run::FieldDecimalText(value, separator)) {
+        return *text;
     }
-    for (std::string& text : candidates) {
-        std::replace(text.begin(), text.end(), '.', separator);
-        try {
-            if (rtl::StoreDouble(rtl::StrToFloat(text, separator)) == value) {
-                return text;
-            }
-        } catch (const rtl::Exception&) {
-            // Not this text.
-        }
-    }
-    RaiseValue(keyword,
-               "no text of " + candidates.front() + " reads back to it exactly; give it as a text");
+    RaiseValue(keyword, "no text of " + run::DecimalText(value) +
+                            " reads back to it exactly; give it as a text");
 }
 
 // A whole double's digits, all of them: 1e20 is 100000000000000000000.

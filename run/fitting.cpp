@@ -2,6 +2,8 @@
 
 #include "render/engine/framing.h"
 #include "run/settings/field_reading.h"
+#include "run/settings/field_text.h"
+#include "run/settings/look_text.h"
 #include "run/settings/sweep.h"
 
 namespace run {
@@ -48,7 +50,13 @@ std::optional<render::RenderFailure> FitToImage(RunOptions& options,
         return std::nullopt;  // nothing is drawn: the settings stand as they are
     }
     RenderSettings& settings = options.settings;
-    settings.fields.Scaling = FieldDecimalText(framing->scaling, settings.decimalSeparator);
+    const std::optional<std::string> scaling =
+        FieldDecimalText(framing->scaling, settings.decimalSeparator);
+    if (!scaling) {
+        throw SettingError("--fit: the scale " + DecimalText(framing->scaling) +
+                           " cannot be written as the field reads it");
+    }
+    settings.fields.Scaling = *scaling;
     settings.fields.OffsetLeft = std::to_string(framing->offsetLeft);
     settings.fields.OffsetTop = std::to_string(framing->offsetTop);
     return std::nullopt;

@@ -13,6 +13,7 @@
 #include "render/pictures/shortest_double.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
+#include "run/settings/field_text.h"
 #include "run/settings/look_text.h"
 #include "run/settings/option_table.h"
 
@@ -65,26 +66,9 @@ double ReadFieldDecimal(const std::string& text, char decimalSeparator) {
     return rtl::StoreDouble(rtl::StrToFloat(text, decimalSeparator));
 }
 
-bool FieldReadsBack(const std::string& text, char decimalSeparator, double value) {
-    try {
-        return std::bit_cast<std::uint64_t>(ReadFieldDecimal(text, decimalSeparator)) ==
-               std::bit_cast<std::uint64_t>(value);
-    } catch (const rtl::Exception&) {
-        return false;
-    }
-}
-
 std::string WithSeparator(std::string text, char decimalSeparator) {
     std::replace(text.begin(), text.end(), '.', decimalSeparator);
     return text;
-}
-
-// `value` to `digits` significant digits, correctly rounded.
-std::string DigitsText(double value, int digits) {
-    std::array<char, 64> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::general, digits);
-    return std::string(buffer.data(), error == std::errc{} ? end : buffer.data());
 }
 
 struct ConvertedValue {
@@ -202,25 +186,16 @@ std::int32_t SweptWhole(std::int32_t first, std::int32_t last, std::int32_t fram
     return static_cast<std::int32_t>(rounded);
 }
 
-std::string FieldDecimalText(double value, char decimalSeparator) {
-    // The fields read through the extended format, so the shortest text for a double can
-    // (rarely) land on its neighbour; then the fewest digits that do read back are taken.
-    std::string text = WithSeparator(render::ShortestText(value), decimalSeparator);
-    if (FieldReadsBack(text, decimalSeparator, value)) {
-        return text;
-    }
-    for (int digits = 1; digits <= 19; ++digits) {
-        text = WithSeparator(DigitsText(value, digits), decimalSeparator);
-        if (FieldReadsBack(text, decimalSeparator, value)) {
-            return text;
-        }
-    }
-    return text;
-}
-
 bool SweepsTheView(const std::vector<Sweep>& sweeps) {
     return std::any_of(sweeps.begin(), sweeps.end(),
                        [](const Sweep& s) { return s.kind == SweepKind::Angle; });
+}
+
+// A swept field's value lies between two values the fields read, so it is finite and some
+// text reads back to it.
+std::string SweptFieldText(double value, char decimalSeparator) {
+    const std::optional<std::string> text = FieldDecimalText(value, decimalSeparator);
+    return text ? *text : WithSeparator(render::ShortestText(value), decimalSeparator);
 }
 
 RenderSettings FrameSettings(const RenderSettings& base, const std::vector<Sweep>& sweeps,
@@ -230,8 +205,8 @@ RenderSettings FrameSettings(const RenderSettings& base, const std::vector<Sweep
         switch (sweep.kind) {
             case SweepKind::FieldDecimal:
                 ApplySetting(settings, sweep.name,
-                             FieldDecimalText(SweptDecimal(sweep.first, sweep.last, frame, frames),
-                                              settings.decimalSeparator));
+                             SweptFieldText(SweptDecimal(sweep.first, sweep.last, frame, frames),
+                                            settings.decimalSeparator));
                 break;
             case SweepKind::FieldWhole:
                 ApplySetting(

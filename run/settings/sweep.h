@@ -53,10 +53,6 @@ double SweptDecimal(double first, double last, std::int32_t frame, std::int32_t 
 std::int32_t SweptWhole(std::int32_t first, std::int32_t last, std::int32_t frame,
                         std::int32_t frames);
 
-// The shortest text that the fields' conversion, with `decimalSeparator`, reads back to exactly
-// `value`.
-std::string FieldDecimalText(double value, char decimalSeparator);
-
 // True when a sweep turns the view, which then replaces the plane.
 bool SweepsTheView(const std::vector<Sweep>& sweeps);
 

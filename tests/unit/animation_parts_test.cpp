@@ -18,6 +18,7 @@
 #include "rtl/exceptions.h"
 #include "run/frame_scheduler.h"
 #include "run/outputs/frame_names.h"
+#include "run/settings/field_text.h"
 #include "run/settings/sweep.h"
 
 namespace {
@@ -104,7 +105,7 @@ TEST(AnimationSweep, FieldTextsReadBackWhereTheShortestTextDoesNot) {
             ASSERT_FALSE(SameBits(*FieldValue(shortest, '.'), signedValue))
                 << shortest << " reads back after all; the case tests nothing";
             for (const char separator : {'.', ','}) {
-                const std::string text = run::FieldDecimalText(signedValue, separator);
+                const std::string text = run::FieldDecimalText(signedValue, separator).value();
                 const std::optional<double> read = FieldValue(text, separator);
                 ASSERT_TRUE(read) << text;
                 EXPECT_TRUE(SameBits(*read, signedValue)) << text;
@@ -132,6 +133,12 @@ TEST(AnimationSweep, FieldTextsAreShortAndUseTheSeparator) {
     for (const Case& c : cases) {
         EXPECT_EQ(run::FieldDecimalText(c.value, c.separator), c.text);
         EXPECT_TRUE(SameBits(*FieldValue(c.text, c.separator), c.value)) << c.text;
+    }
+    // No text reads back to these: the caller says so rather than writing one that does not.
+    for (const double unwritable :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_FALSE(run::FieldDecimalText(unwritable, '.')) << unwritable;
     }
 }
 
