@@ -1,5 +1,7 @@
 #include "explorer/export_dialog.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -24,10 +26,18 @@ QSpinBox* Side(int value, QWidget* parent) {
     return spin;
 }
 
+// The window's size as a turntable's default: an MP4 video needs even sides.
+run::ImageSize EvenSize(run::ImageSize size) {
+    return {std::max(2, size.width - size.width % 2), std::max(2, size.height - size.height % 2)};
+}
+
 }  // namespace
 
 ExportDialog::ExportDialog(Kind kind, run::ImageSize size, QWidget* parent)
     : QDialog(parent), kind_(kind) {
+    if (kind == Kind::Turntable) {
+        size = EvenSize(size);
+    }
     setWindowTitle(kind == Kind::Picture ? "Export Picture" : "Export Turntable");
     auto* form = new QFormLayout(this);
     auto* nameRow = new QHBoxLayout;

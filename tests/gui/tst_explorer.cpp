@@ -7,12 +7,15 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "explorer/explorer_settings.h"
 #include "explorer/explorer_window.h"
+#include "explorer/export_dialog.h"
 #include "explorer/picture_area.h"
 #include "explorer/settings_panel.h"
 #include "explorer/view_moves.h"
 #include "qtgfx/qimage_bitmap.h"
 #include "render/look/tone_map.h"
+#include "run/option_reader.h"
 #include "run/settings/field_reading.h"
 
 using explorer::ExplorerWindow;
@@ -51,6 +54,29 @@ class TestExplorer : public QObject {
         QVERIFY(window.Settings().fields.Scaling != "1");  // framed to fit
         QVERIFY(window.Area()->width() * 3 >= window.width() * 2);
         QCOMPARE(window.Area()->Picture().size(), window.Area()->size());
+    }
+
+    // The dialogs open on the window's size, which may be odd; a turntable's MP4 needs even
+    // sides, so its defaults are made even and pass the run's checks as they stand.
+    void exportDefaultsAreExportsTheRunTakes() {
+        const run::RenderSettings shown = explorer::OpeningSettings();
+        for (const run::ImageSize window :
+             {run::ImageSize{955, 679}, run::ImageSize{954, 678}, run::ImageSize{1, 1}}) {
+            explorer::ExportDialog picture(explorer::ExportDialog::Kind::Picture, window);
+            QCOMPARE(picture.Size(), window);
+            explorer::ExportDialog turntable(explorer::ExportDialog::Kind::Turntable, window);
+            const run::ImageSize even = turntable.Size();
+            QVERIFY(even.width % 2 == 0 && even.height % 2 == 0);
+            QVERIFY(window.width - even.width <= 1 && window.height - even.height <= 1);
+            run::RenderSettings exported = shown;
+            exported.size = even;
+            try {
+                run::CheckedOptions(explorer::TurntableOptions(
+                    exported, turntable.FileName().toStdString(), turntable.Frames()));
+            } catch (const run::UsageError& error) {
+                QFAIL(error.what());
+            }
+        }
     }
 
     void dragTurnsAndShiftDragMovesByThePixel() {
