@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run.h"
+#include "run/run_environment.h"
 
 namespace cli {
 

@@ -8,7 +8,7 @@
 #include "render/engine/progressive_density.h"
 #include "render/engine/read_inputs.h"
 #include "render/look/tone_map.h"
-#include "run/run.h"
+#include "run/run_environment.h"
 
 namespace explorer {
 

@@ -7,7 +7,7 @@
 
 #include "render/engine/render.h"
 #include "run/option_reader.h"
-#include "run/run.h"
+#include "run/run_environment.h"
 
 namespace run {
 

@@ -1,6 +1,6 @@
 #include "cli/parsing/help_text.h"
 
-#include "run/run.h"
+#include "run/run_environment.h"
 #include "run/settings/option_table.h"
 
 namespace cli {
