@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "run/settings/look_text.h"
 #include "run/settings/option_table.h"
 #include "run/settings/settings.h"
+#include "run/settings/value_text.h"
 
 namespace quivvel {
 
@@ -247,22 +249,20 @@ std::optional<int> ChannelOf(const py::handle& given, std::string_view keyword) 
 
 // "#RRGGBB" of three channels 0 to 255.
 std::string ColourText(const py::sequence& channels, std::string_view keyword) {
-    std::string text = "#";
-    if (channels.size() == 3) {
-        for (std::size_t i = 0; i < 3; ++i) {
-            const py::object channel = channels[i];  // owned, as an array's item must be
-            const std::optional<int> level = ChannelOf(channel, keyword);
-            if (!level) {
-                break;
-            }
-            constexpr char kHex[] = "0123456789ABCDEF";
-            text += {kHex[*level / 16], kHex[*level % 16]};
+    std::array<std::uint8_t, 3> levels{};
+    std::size_t read = 0;
+    while (channels.size() == 3 && read < 3) {
+        const py::object channel = channels[read];  // owned, as an array's item must be
+        const std::optional<int> level = ChannelOf(channel, keyword);
+        if (!level) {
+            break;
         }
+        levels[read++] = static_cast<std::uint8_t>(*level);
     }
-    if (text.size() != 7) {
+    if (read != 3) {
         RaiseValue(keyword, "a colour is three whole numbers 0 to 255, not " + ReprOf(channels));
     }
-    return text;
+    return run::ColourText(gfx::RGB(levels[0], levels[1], levels[2]));
 }
 
 std::string SequenceText(const py::sequence& items, std::string_view keyword, run::ValueKind kind) {

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <climits>
 
+#include "rtl/quoted.h"
+
 namespace quivvel {
 
 namespace {
 
-constexpr std::size_t kMostShown = 60;
 constexpr std::size_t kLongestName = PATH_MAX;
-constexpr std::string_view kEllipsis = "…";
-
-bool IsContinuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
 
 void Replace(std::string& message, const std::string& text, const std::string& shown) {
     for (std::size_t at = message.find(text); at != std::string::npos;
@@ -59,15 +55,7 @@ std::string ClippedText(const py::handle& text) {
 }  // namespace
 
 std::string Clipped(std::string_view text) {
-    if (text.size() <= kMostShown) {
-        return std::string(text);
-    }
-    // Never half a character: a cut inside one moves back to its first byte.
-    std::size_t cut = kMostShown - 1;
-    while (cut > 0 && IsContinuation(text[cut])) {
-        --cut;
-    }
-    return std::string(text.substr(0, cut)) + std::string(kEllipsis);
+    return rtl::Clipped(text);
 }
 
 std::string ShownName(std::string_view name) {
@@ -85,8 +73,8 @@ std::string TypeNameOf(const py::handle& value) {
 std::string ClippedMessage(std::string message, const std::vector<std::string>& values,
                            const std::vector<std::string>& names) {
     for (const std::string& value : values) {
-        if (value.size() > kMostShown) {
-            Replace(message, value, Clipped(value));
+        if (const std::string shown = Clipped(value); shown != value) {
+            Replace(message, value, shown);
         }
     }
     std::vector<std::string> shownNames;

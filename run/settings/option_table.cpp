@@ -311,24 +311,6 @@ OptionEntry FieldSetting(std::string_view name, std::string_view valueName, Valu
                     FieldText<Text>, sweep);
 }
 
-// An option of the run kept in `Field` of RunOptions, not recorded.
-template <auto Field, typename Codec>
-OptionEntry Run(std::string_view name, char shortName, std::string_view valueName, G group,
-                std::string_view help) {
-    OptionEntry entry = Entry(name, valueName, Codec::kKind, group, help);
-    entry.shortName = shortName;
-    entry.apply = ApplyWith<Field, Codec>;
-    return entry;
-}
-
-// A flag of the run that sets `Field`.
-template <auto Field>
-OptionEntry Flag(std::string_view name, G group, std::string_view help) {
-    OptionEntry entry = Entry(name, "", ValueKind::None, group, help);
-    entry.apply = ApplyFlag<Field>;
-    return entry;
-}
-
 // An option of the run, not recorded.
 OptionEntry Run(std::string_view name, char shortName, std::string_view valueName, ValueKind kind,
                 G group, std::string_view help, RunSetter apply) {
@@ -336,6 +318,19 @@ OptionEntry Run(std::string_view name, char shortName, std::string_view valueNam
     entry.shortName = shortName;
     entry.apply = apply;
     return entry;
+}
+
+// One kept in `Field` of RunOptions and read by `Codec`.
+template <auto Field, typename Codec>
+OptionEntry Run(std::string_view name, char shortName, std::string_view valueName, G group,
+                std::string_view help) {
+    return Run(name, shortName, valueName, Codec::kKind, group, help, ApplyWith<Field, Codec>);
+}
+
+// A flag of the run that sets `Field`.
+template <auto Field>
+OptionEntry Flag(std::string_view name, G group, std::string_view help) {
+    return Run(name, 0, "", ValueKind::None, group, help, ApplyFlag<Field>);
 }
 
 OptionEntry WithChoices(OptionEntry entry, std::span<const std::string_view> choices) {
