@@ -11,9 +11,10 @@ namespace render {
 
 namespace {
 
-// Linear light in units of 2^-24: fine enough that a 16-bit sample survives the way there and
-// back, and a sum of a thousand of them stays far inside 64 bits.
-constexpr std::uint32_t kFull = std::uint32_t{1} << 24;
+// Linear light in units of 2^-22: fine enough that a 16-bit sample survives the way there and
+// back, and coarse enough that the sum of a box of the widest glow (667 samples) stays within
+// 32 bits, whose division by the box's width is quick.
+constexpr std::uint32_t kFull = std::uint32_t{1} << 22;
 using Plane = std::vector<std::uint32_t>;
 
 double LinearOf(double encoded) noexcept {
@@ -54,10 +55,31 @@ const std::array<std::uint32_t, 255>& EightBitBounds() {
     return bounds;
 }
 
+// The 8-bit level of the lowest value of each run of 2^8 linear values, from which the level
+// of any value in the run is a few steps up at most.
+constexpr int kRunBits = 8;
+const std::vector<std::uint8_t>& LevelsOfRuns() {
+    static const auto levels = [] {
+        const auto& bounds = EightBitBounds();
+        std::vector<std::uint8_t> first((kFull >> kRunBits) + 1);
+        for (std::size_t run = 0; run < first.size(); ++run) {
+            const auto lowest = static_cast<std::uint32_t>(run << kRunBits);
+            first[run] = static_cast<std::uint8_t>(
+                std::upper_bound(bounds.begin(), bounds.end(), lowest) - bounds.begin());
+        }
+        return first;
+    }();
+    return levels;
+}
+
+// The number of bounds at or below `linear`: the level round(255 × encoded) gives.
 std::uint8_t EightBitOf(std::uint32_t linear) noexcept {
     const auto& bounds = EightBitBounds();
-    return static_cast<std::uint8_t>(std::upper_bound(bounds.begin(), bounds.end(), linear) -
-                                     bounds.begin());
+    std::uint32_t level = LevelsOfRuns()[linear >> kRunBits];
+    while (level < bounds.size() && linear >= bounds[level]) {
+        ++level;
+    }
+    return static_cast<std::uint8_t>(level);
 }
 
 std::uint16_t SixteenBitOf(std::uint32_t linear) noexcept {
@@ -79,29 +101,56 @@ void InShares(std::int32_t size, std::int32_t threads,
     work(0, static_cast<std::int32_t>(std::int64_t{size} / shares));
 }
 
-std::uint32_t Mean(std::uint64_t sum, std::uint32_t width) noexcept {
-    return static_cast<std::uint32_t>((sum + width / 2) / width);
-}
+// The mean of a box, rounded half up: (sum + width / 2) / width, the division by the same
+// width done as a multiplication and shifts (Granlund and Montgomery's method for a divisor
+// known in advance), exact for every 32-bit dividend.
+class BoxMean {
+  public:
+    explicit BoxMean(std::uint32_t width) : width_(width) {
+        while ((std::uint64_t{1} << shift_) < width) {
+            ++shift_;
+        }
+        const std::uint64_t power = std::uint64_t{1} << shift_;
+        magic_ = static_cast<std::uint32_t>(((power - width) << 32) / width + 1);
+    }
+    std::uint32_t operator()(std::uint32_t sum) const noexcept {
+        const std::uint32_t n = sum + width_ / 2;
+        if (shift_ == 0) {
+            return n;
+        }
+        const auto high = static_cast<std::uint32_t>((std::uint64_t{magic_} * n) >> 32);
+        return (high + ((n - high) >> 1)) >> (shift_ - 1);
+    }
 
-// One box blur of width 2r + 1 along each row, the edge samples standing for those beyond.
+  private:
+    std::uint32_t width_;
+    std::uint32_t shift_ = 0;
+    std::uint32_t magic_ = 0;
+};
+
+// One box blur of width 2r + 1 along each row, the edge samples standing for those beyond:
+// the row is copied between copies of its ends, so the sliding sum needs no test. The sums
+// wrap in 32 bits on the way, and every mean is of a sum that fits.
 void BoxAcross(const Plane& from, Plane& to, std::int32_t width, std::int32_t height,
                std::int32_t r, std::int32_t threads) {
-    const auto box = static_cast<std::uint32_t>(2 * r + 1);
+    const BoxMean mean(static_cast<std::uint32_t>(2 * r + 1));
     InShares(height, threads, [&](std::int32_t first, std::int32_t end) {
+        std::vector<std::uint32_t> padded(std::size_t(width) + 2 * std::size_t(r) + 1);
         for (std::int32_t y = first; y < end; ++y) {
             const std::uint32_t* row = from.data() + std::size_t(y) * std::size_t(width);
             std::uint32_t* out = to.data() + std::size_t(y) * std::size_t(width);
-            const auto at = [&](std::int64_t x) {
-                return row[std::clamp<std::int64_t>(x, 0, width - 1)];
-            };
-            std::uint64_t sum = 0;
-            for (std::int64_t x = -r; x <= r; ++x) {
-                sum += at(x);
+            std::fill_n(padded.begin(), r, row[0]);
+            std::copy_n(row, width, padded.begin() + r);
+            std::fill(padded.begin() + r + width, padded.end(), row[width - 1]);
+            std::uint32_t sum = 0;
+            for (std::int32_t i = 0; i <= 2 * r; ++i) {
+                sum += padded[std::size_t(i)];
             }
+            const std::uint32_t* entering = padded.data() + 2 * r + 1;
+            const std::uint32_t* leaving = padded.data();
             for (std::int32_t x = 0; x < width; ++x) {
-                out[x] = Mean(sum, box);
-                sum += at(std::int64_t{x} + r + 1);
-                sum -= at(std::int64_t{x} - r);
+                out[x] = mean(sum);
+                sum += entering[x] - leaving[x];
             }
         }
     });
@@ -111,13 +160,13 @@ void BoxAcross(const Plane& from, Plane& to, std::int32_t width, std::int32_t he
 // is of consecutive samples.
 void BoxDown(const Plane& from, Plane& to, std::int32_t width, std::int32_t height, std::int32_t r,
              std::int32_t threads) {
-    const auto box = static_cast<std::uint32_t>(2 * r + 1);
+    const BoxMean mean(static_cast<std::uint32_t>(2 * r + 1));
     InShares(width, threads, [&](std::int32_t first, std::int32_t end) {
         const auto row = [&](std::int64_t y) {
             return from.data() +
                    std::size_t(std::clamp<std::int64_t>(y, 0, height - 1)) * std::size_t(width);
         };
-        std::vector<std::uint64_t> sums(static_cast<std::size_t>(end - first), 0);
+        std::vector<std::uint32_t> sums(static_cast<std::size_t>(end - first), 0);
         for (std::int64_t y = -r; y <= r; ++y) {
             const std::uint32_t* in = row(y);
             for (std::int32_t x = first; x < end; ++x) {
@@ -128,11 +177,10 @@ void BoxDown(const Plane& from, Plane& to, std::int32_t width, std::int32_t heig
             std::uint32_t* out = to.data() + std::size_t(y) * std::size_t(width);
             const std::uint32_t* entering = row(std::int64_t{y} + r + 1);
             const std::uint32_t* leaving = row(std::int64_t{y} - r);
+            std::uint32_t* sum = sums.data() - first;
             for (std::int32_t x = first; x < end; ++x) {
-                std::uint64_t& sum = sums[std::size_t(x - first)];
-                out[x] = Mean(sum, box);
-                sum += entering[x];
-                sum -= leaving[x];
+                out[x] = mean(sum[x]);
+                sum[x] += entering[x] - leaving[x];
             }
         }
     });

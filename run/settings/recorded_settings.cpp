@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <set>
 
+#include "run/settings/option_table.h"
+
 namespace run {
 
 namespace {
@@ -58,8 +60,13 @@ void RefuseTwice(const std::vector<render::PngText>& texts) {
 std::vector<render::PngText> RecordSettings(const RenderSettings& settings,
                                             std::string_view version, std::string_view stopped) {
     std::vector<render::PngText> texts{{Key("version"), std::string(version)}};
+    const RenderSettings defaults = InitialSettings();
     for (const std::string_view name : SettingNames()) {
-        texts.push_back({Key(name), SettingText(settings, name)});
+        std::string text = SettingText(settings, name);
+        if (FindOption(name)->recordedWhenSet && text == SettingText(defaults, name)) {
+            continue;
+        }
+        texts.push_back({Key(name), std::move(text)});
     }
     texts.push_back({Key("decimal-separator"), std::string(1, settings.decimalSeparator)});
     if (!stopped.empty()) {

@@ -132,58 +132,65 @@ TEST(Glow, APointOfLightSpreadsEvenlyAndAddsItsAmount) {
 TEST(Glow, TheRunningSumsAreTheMeansOfTheBoxes) {
     constexpr std::int32_t kWidth = 19;
     constexpr std::int32_t kHeight = 23;
-    const Glow glow{12, 1};  // boxes of 9
-    const std::int32_t r = (render::GlowBoxWidth(glow.radius) - 1) / 2;
-    ASSERT_EQ(r, 4);
-    const auto linearOf = [](std::uint8_t v) {
-        const double e = v / 255.0;
-        return static_cast<std::uint32_t>(
-            std::lround(std::pow((e + 0.055) / 1.055, 2.4) * (1 << 24)));
-    };
-    // Two blue pixels, one by the edges and one inside; the others' zero light glows zero.
-    gfx::Bitmap image(kWidth, kHeight);
-    std::vector<std::vector<std::uint32_t>> start(kHeight, std::vector<std::uint32_t>(kWidth, 0));
-    image.Row(1)[2] = gfx::PixelOf(gfx::RGB(0, 0, 200));
-    image.Row(15)[12] = gfx::PixelOf(gfx::RGB(0, 0, 90));
-    start[1][2] = linearOf(200);
-    start[15][12] = linearOf(90);
+    // Boxes of 3, 9 and 21, the last wider than the picture.
+    for (const Glow glow : {Glow{3, 1}, Glow{12, 1}, Glow{30, 0.5}}) {
+        const std::int32_t r = (render::GlowBoxWidth(glow.radius) - 1) / 2;
+        const auto box = static_cast<std::uint64_t>(2 * r + 1);
+        const auto linearOf = [](std::uint8_t v) {
+            const double e = v / 255.0;
+            return static_cast<std::uint32_t>(
+                std::lround(std::pow((e + 0.055) / 1.055, 2.4) * (1 << 22)));
+        };
+        // Two blue pixels, one by the edges and one inside; the others' zero light glows zero.
+        gfx::Bitmap image(kWidth, kHeight);
+        std::vector<std::vector<std::uint32_t>> start(kHeight,
+                                                      std::vector<std::uint32_t>(kWidth, 0));
+        image.Row(1)[2] = gfx::PixelOf(gfx::RGB(0, 0, 200));
+        image.Row(15)[12] = gfx::PixelOf(gfx::RGB(0, 0, 90));
+        start[1][2] = linearOf(200);
+        start[15][12] = linearOf(90);
 
-    auto plane = start;
-    const auto mean = [](std::uint64_t sum) { return static_cast<std::uint32_t>((sum + 4) / 9); };
-    for (int pass = 0; pass < 3; ++pass) {
-        auto next = plane;
+        auto plane = start;
+        const auto mean = [box](std::uint64_t sum) {
+            return static_cast<std::uint32_t>((sum + box / 2) / box);
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+            auto next = plane;
+            for (std::int32_t y = 0; y < kHeight; ++y) {
+                for (std::int32_t x = 0; x < kWidth; ++x) {
+                    std::uint64_t sum = 0;
+                    for (std::int32_t k = x - r; k <= x + r; ++k) {
+                        sum += plane[y][std::clamp(k, 0, kWidth - 1)];
+                    }
+                    next[y][x] = mean(sum);
+                }
+            }
+            plane = next;
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            auto next = plane;
+            for (std::int32_t y = 0; y < kHeight; ++y) {
+                for (std::int32_t x = 0; x < kWidth; ++x) {
+                    std::uint64_t sum = 0;
+                    for (std::int32_t k = y - r; k <= y + r; ++k) {
+                        sum += plane[std::clamp(k, 0, kHeight - 1)][x];
+                    }
+                    next[y][x] = mean(sum);
+                }
+            }
+            plane = next;
+        }
+        ApplyGlow(image, glow, 3);
         for (std::int32_t y = 0; y < kHeight; ++y) {
             for (std::int32_t x = 0; x < kWidth; ++x) {
-                std::uint64_t sum = 0;
-                for (std::int32_t k = x - r; k <= x + r; ++k) {
-                    sum += plane[y][std::clamp(k, 0, kWidth - 1)];
-                }
-                next[y][x] = mean(sum);
+                const double linear = std::min(
+                    1.0, (start[y][x] + std::round(glow.amount * plane[y][x])) / double(1 << 22));
+                const double encoded = linear <= 0.0031308
+                                           ? 12.92 * linear
+                                           : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+                EXPECT_EQ(gfx::BlueOf(gfx::ColourOf(image.Row(y)[x])), std::lround(255 * encoded))
+                    << x << "," << y << " with boxes of " << box;
             }
-        }
-        plane = next;
-    }
-    for (int pass = 0; pass < 3; ++pass) {
-        auto next = plane;
-        for (std::int32_t y = 0; y < kHeight; ++y) {
-            for (std::int32_t x = 0; x < kWidth; ++x) {
-                std::uint64_t sum = 0;
-                for (std::int32_t k = y - r; k <= y + r; ++k) {
-                    sum += plane[std::clamp(k, 0, kHeight - 1)][x];
-                }
-                next[y][x] = mean(sum);
-            }
-        }
-        plane = next;
-    }
-    ApplyGlow(image, glow, 3);
-    for (std::int32_t y = 0; y < kHeight; ++y) {
-        for (std::int32_t x = 0; x < kWidth; ++x) {
-            const double linear = std::min(1.0, (start[y][x] + plane[y][x]) / double(1 << 24));
-            const double encoded =
-                linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
-            EXPECT_EQ(gfx::BlueOf(gfx::ColourOf(image.Row(y)[x])), std::lround(255 * encoded))
-                << x << "," << y;
         }
     }
 }
