@@ -154,7 +154,12 @@ ROWS = [
                  b"".join(b' a%d=""' % i for i in range(400000)) + b' a0=""/>')]),
     row("--from a picture whose recorded decimal separator does not read its fields",
         ["--from", "sep.png", "-o", "x.png"], 2,
-        "--from sep.png: the recorded decimal separator 'x' does not read -c: '2.5'",
+        "--from sep.png: the recorded decimal separator ',' does not read -c: '2.5'",
+        before=[("recorded", "sep.png", ["-c", "2.5"] + SMALL, b"decimal-separator\0.",
+                 b"decimal-separator\0,")], after={"x.png": None}),
+    row("--from a picture whose recorded decimal separator is no separator",
+        ["--from", "sep.png", "-o", "x.png"], 2,
+        "--from sep.png: decimal-separator: 'x' is neither '.' nor ','",
         before=[("recorded", "sep.png", ["-c", "2.5"] + SMALL, b"decimal-separator\0.",
                  b"decimal-separator\0x")], after={"x.png": None}),
     # --- numbers and memory ----------------------------------------------------------------------
