@@ -171,8 +171,8 @@ py::object RenderPicture(const py::kwargs& kwargs) {
 
 py::object Tone(const py::object& countsGiven, const py::kwargs& kwargs) {
     const py::array_t<std::uint32_t, py::array::c_style> counts = CountsOf(countsGiven);
-    const std::string size =
-        std::to_string(counts.shape(1)) + "x" + std::to_string(counts.shape(0));
+    const std::vector<run::OptionNumber> size{std::int64_t{counts.shape(1)},
+                                              std::int64_t{counts.shape(0)}};
     const Call call = ReadCall(Purpose::Tone, kwargs, {{"size", size}});
     Picture picture{{}, call.options.settings, ""};
     render::DensityCounts given(picture.settings.size.width, picture.settings.size.height);
