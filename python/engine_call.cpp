@@ -6,6 +6,8 @@
 
 #include "messages.h"
 #include "rtl/exceptions.h"
+#include "run/empty_picture.h"
+#include "run/memory_budget.h"
 #include "run/run.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/settings.h"
@@ -42,7 +44,19 @@ render::RenderRequest RequestOf(const run::RunOptions& options) {
     return request;
 }
 
-render::RenderResult RunRender(render::RenderRequest request, const py::object& progress) {
+void CheckMemory(const run::RunOptions& options, const render::RenderRequest& request) {
+    if (const std::string problem = run::MemoryProblem(options, request); !problem.empty()) {
+        Raise(PyExc_MemoryError, ClippedMessage(problem, SettingTexts(options.settings)));
+    }
+}
+
+render::RenderResult RunRender(render::RenderRequest request, const py::object& progress,
+                               Made made) {
+    // A Ctrl+C while the call read its keywords and made its buffers stops it here, before
+    // the engine sets anything up.
+    if (PyErr_CheckSignals() != 0) {
+        throw py::error_already_set();
+    }
     std::optional<py::error_already_set> raised;
     request.watcher = [&](std::int64_t done, std::int64_t total) {
         py::gil_scoped_acquire gil;
@@ -66,6 +80,13 @@ render::RenderResult RunRender(render::RenderRequest request, const py::object& 
     }
     if (raised) {
         throw std::move(*raised);
+    }
+    if (made == Made::Picture) {
+        if (const std::optional<std::string> empty = run::EmptyPictureText(result, request)) {
+            if (PyErr_WarnEx(PyExc_UserWarning, empty->c_str(), 1) != 0) {
+                throw py::error_already_set();  // warnings turned into errors
+            }
+        }
     }
     return result;
 }

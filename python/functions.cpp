@@ -57,7 +57,9 @@ std::uint64_t PointRows(const run::RunOptions& options, const render::RenderRequ
 // The picture of the request; a failing step raises StepFailure.
 py::object PictureOf(const Call& call, render::RenderRequest request) {
     request.density.keepCounts = false;
-    Picture picture{RunRender(std::move(request), call.progress), call.options.settings, ""};
+    CheckMemory(call.options, request);
+    Picture picture{RunRender(std::move(request), call.progress, Made::Picture),
+                    call.options.settings, ""};
     if (!picture.result.failure) {
         return py::cast(std::move(picture));
     }
@@ -137,7 +139,8 @@ py::array Counts(const py::kwargs& kwargs) {
     const Call call = ReadCall(Purpose::Counts, kwargs);
     render::RenderRequest request = RequestOf(call.options);
     request.density.keepCounts = true;
-    render::RenderResult result = RunRender(std::move(request), call.progress);
+    CheckMemory(call.options, request);
+    render::RenderResult result = RunRender(std::move(request), call.progress, Made::Picture);
     py::array counts = CountsArray(std::move(result.counts));
     if (result.failure) {
         RaiseStepFailure(*result.failure, PartialOr(call.options, counts));
@@ -152,9 +155,11 @@ py::array Points(const py::kwargs& kwargs) {
                                             ? render::RowChoice::DrawnSteps
                                             : render::RowChoice::AllSteps,
                                         call.options.pointsWithPixels};
-    PointsRows rows(options, PointRows(call.options, request, PointsRows::Columns(options)));
+    const std::uint64_t rowCount = PointRows(call.options, request, PointsRows::Columns(options));
+    CheckMemory(call.options, request);
+    PointsRows rows(options, rowCount);
     request.observer = [&rows](const render::StepBatch& batch) { rows.Add(batch); };
-    const render::RenderResult result = RunRender(std::move(request), call.progress);
+    const render::RenderResult result = RunRender(std::move(request), call.progress, Made::Points);
     const auto shape = std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows.Rows()),
                                                 static_cast<py::ssize_t>(rows.Columns())};
     py::array points = OwnedArray<double>(rows.Take(), shape);
@@ -200,10 +205,11 @@ void Save(const py::object& pictureOrSettings, const py::object& pathGiven) {
     }
     // All that can go wrong before the render does so before it, the file included, in
     // quivvel-render's order: the options, the fields, then the file.
-    const Call call =
-        ReadCall(Purpose::Picture, py::reinterpret_borrow<py::kwargs>(pictureOrSettings));
+    Call call = ReadCall(Purpose::Picture, py::reinterpret_borrow<py::kwargs>(pictureOrSettings));
+    call.options.output = path;  // its writing weighs in the memory budget as -o's does
     const run::OutputKind kind = SaveKind(call.options.settings, path);
     render::RenderRequest request = RequestOf(call.options);
+    CheckMemory(call.options, request);
     const std::unique_ptr<render::PendingFile> file = OpenTarget(path);
     const py::object picture = PictureOf(call, std::move(request));
     WritePicture(picture.cast<const Picture&>(), kind, *file);
