@@ -7,6 +7,7 @@ import sys
 import textwrap
 import threading
 import time
+import warnings
 
 import pytest
 
@@ -88,6 +89,22 @@ def test_an_exception_from_progress_stops_the_render():
 
     with pytest.raises(LookupError, match="enough"):
         quivvel.counts(count=LONG, progress=progress)
+    assert len(seen) == 1 and seen[0][1] == LONG
+
+
+def test_an_exception_from_progress_stops_the_set_up_of_many_trajectories():
+    # A million trajectories need setting up before their first steps; the first call of the
+    # progress ends the render, and its exception is all that comes of it.
+    seen = []
+
+    def progress(done, total):
+        seen.append((done, total))
+        raise LookupError("enough")
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(LookupError, match="enough"):
+            quivvel.counts(count=LONG, trajectories=10**6, progress=progress)
     assert len(seen) == 1 and seen[0][1] == LONG
 
 
