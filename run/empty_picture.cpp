@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "render/engine/params.h"
+#include "render/look/tone_map.h"
 
 namespace run {
 
@@ -30,8 +31,7 @@ bool NothingCounted(const render::DensityCounts& counts) {
                        [](std::uint32_t count) { return count == 0; });
 }
 
-bool OnlyBackground(const gfx::Bitmap& image, gfx::Colour background) {
-    const gfx::PixelWord word = gfx::PixelOf(background);
+bool OnlyWord(const gfx::Bitmap& image, gfx::PixelWord word) {
     for (std::int32_t y = 0; y < image.Height(); ++y) {
         const gfx::PixelWord* row = image.Row(y);
         if (std::any_of(row, row + image.Width(), [word](gfx::PixelWord p) { return p != word; })) {
@@ -39,6 +39,21 @@ bool OnlyBackground(const gfx::Bitmap& image, gfx::Colour background) {
         }
     }
     return true;
+}
+
+bool OnlyBackground(const gfx::Bitmap& image, gfx::Colour background) {
+    return OnlyWord(image, gfx::PixelOf(background));
+}
+
+// A density image without its counts: a pixel of no count is the background, and the pixel of
+// the largest count has the level a count of 1 has beside a 0, so an image of the background
+// throughout counted nothing, unless that level's colour is the background too.
+bool DensityImageShowsNothing(const gfx::Bitmap& image, const render::ToneMapping& look) {
+    render::DensityCounts probe(2, 1);
+    probe.counts = {0, 1};
+    const gfx::Bitmap probed = render::ToneMapImage(probe, look);
+    const gfx::PixelWord nothing = probed.Row(0)[0];
+    return probed.Row(0)[1] != nothing && OnlyWord(image, nothing);
 }
 
 }  // namespace
@@ -53,10 +68,11 @@ std::optional<std::string> EmptyPictureText(const render::RenderResult& result,
     }
     const std::string outside = "no drawn step falls inside the picture";
     if (request.type == render::DrawType::Density) {
-        if (!result.counts.counts.empty() && NothingCounted(result.counts)) {
-            return outside;
-        }
-        return std::nullopt;
+        const bool nothing = !result.counts.counts.empty()
+                                 ? NothingCounted(result.counts)
+                                 : !result.image.Empty() &&
+                                       DensityImageShowsNothing(result.image, request.density.look);
+        return nothing ? std::optional(outside) : std::nullopt;
     }
     if (request.foreground != request.background && !result.image.Empty() &&
         OnlyBackground(result.image, request.background)) {

@@ -10,9 +10,9 @@
 namespace run {
 
 // What is wrong with a completed render whose picture shows no drawn step; nullopt when it
-// shows some, or when that cannot be told. A density picture is judged by its counts, which
-// the result holds when the request keeps them (density.keepCounts, a 16-bit image); dots and
-// lines by their pixels, unless the foreground is the background.
+// shows some, or when that cannot be told. A density picture is judged by its counts when the
+// result holds them (density.keepCounts, a 16-bit image), else by its pixels, as dots and
+// lines are: none may differ from the background, unless the drawn colour is the background.
 std::optional<std::string> EmptyPictureText(const render::RenderResult& result,
                                             const render::RenderRequest& request);
 

@@ -20,6 +20,7 @@ NEVER = ", which are never drawn"
     (lambda: quivvel.render(count=0), "no step was drawn: the count is 0"),
     (lambda: quivvel.counts(count=100000, offset_left=100000), OUTSIDE),
     (lambda: quivvel.render(count=100000, offset_top=-100000), OUTSIDE),
+    (lambda: quivvel.render(count=100000, type="density", offset_top=-100000), OUTSIDE),
     (lambda: quivvel.render(count=100000, type="line", scale=0.01, offset_left=5000), OUTSIDE),
 ])
 def test_an_empty_picture_is_made_with_a_warning(call, text):
@@ -35,6 +36,7 @@ def test_an_empty_picture_is_made_with_a_warning(call, text):
     lambda: quivvel.render(count=1000, type="line", scale=0.1, size=(8, 6)),
     # the steps are drawn, in the background's colour
     lambda: quivvel.render(count=100000, fg=(0, 0, 0)),
+    lambda: quivvel.render(count=100000, type="density", gradient="#000000:0,#000000:1"),
     # points are no picture: every step is stored
     lambda: quivvel.points(count=50),
 ])

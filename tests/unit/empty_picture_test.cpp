@@ -17,6 +17,7 @@ struct EmptyCase {
     std::int32_t offsetLeft;
     gfx::Colour foreground;
     std::optional<std::string> text;
+    bool keepCounts = true;
 };
 
 const std::string kOutside = "no drawn step falls inside the picture";
@@ -33,7 +34,7 @@ TEST_P(EmptyPicture, IsToldByItsSteps) {
     request.trajectories = c.trajectories;
     request.offsetLeft = c.offsetLeft;
     request.foreground = c.foreground;
-    request.density.keepCounts = true;
+    request.density.keepCounts = c.keepCounts;
     EXPECT_EQ(run::EmptyPictureText(render::Render(request), request), c.text) << c.what;
 }
 
@@ -58,6 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         EmptyCase{"lines outside", render::DrawType::Line, 20000, 1, 100000, gfx::kWhite, kOutside},
         EmptyCase{"counts outside", render::DrawType::Density, 20000, 4, 100000, gfx::kWhite,
                   kOutside},
+        // A density picture whose counts became its pixels, told by the pixels.
+        EmptyCase{"pixels outside", render::DrawType::Density, 20000, 4, 100000, gfx::kWhite,
+                  kOutside, false},
+        EmptyCase{"pixels counted", render::DrawType::Density, 20000, 1, 0, gfx::kWhite,
+                  std::nullopt, false},
         // Drawn in the background's colour: the pixels cannot tell, so nothing is said.
         EmptyCase{"unseen", render::DrawType::Dots, 20000, 1, 0, gfx::kBlack, std::nullopt}));
 
