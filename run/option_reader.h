@@ -75,6 +75,7 @@ class OptionReader {
     RunOptions Finish() &&;
 
   private:
+    // After an option's value is stored: --plane and --view given together are refused.
     void Taken(const OptionEntry& entry);
 
     RunOptions options_;
