@@ -28,9 +28,16 @@ void ApplyOne(const render::PngText& text, RenderSettings& settings) {
     } else if (name == "version") {
         settings.version = text.text;
     } else if (name == "decimal-separator") {
+        // The fields are written with a full stop or a comma; any other character would read
+        // the recorded numbers as something else ('0' makes c = 2.66666666666667 a 2 followed
+        // by fifteen digits).
         if (text.text.size() != 1) {
             throw SettingError("decimal-separator: " + rtl::QuotedValue(text.text) +
                                " is not one character");
+        }
+        if (text.text != "." && text.text != ",") {
+            throw SettingError("decimal-separator: " + rtl::QuotedValue(text.text) +
+                               " is neither '.' nor ','");
         }
         settings.decimalSeparator = text.text[0];
     }

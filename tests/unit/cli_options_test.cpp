@@ -448,6 +448,8 @@ TEST_F(ParseOptionsTest, FromIgnoresOtherKeysAndRefusesWhatItCannotUse) {
          "--from p.png: --plane: 'q' is not a plane (x-y, z-y or x-z)"},
         {{{"Quivvel:version", "1"}, {"Quivvel:decimal-separator", ""}},
          "--from p.png: decimal-separator: '' is not one character"},
+        {{{"Quivvel:version", "1"}, {"Quivvel:decimal-separator", "0"}},
+         "--from p.png: decimal-separator: '0' is neither '.' nor ','"},
         // Which of two values was meant is not guessed, even when both are the same.
         {{{"Quivvel:version", "1"}, {"Quivvel:count", "5"}, {"Quivvel:count", "6"}},
          "--from p.png: the picture records 'Quivvel:count' twice"},

@@ -410,6 +410,21 @@ TEST_F(CliRun, AFailingStepWritesNothingAndLeavesAnEarlierFile) {
     EXPECT_EQ(Folder(), (std::vector<std::string>{"x.bmp", "x.png"}));
 }
 
+TEST_F(CliRun, StartsWhoseStepsFailAreRefusedBeforeAnyWork) {
+    // Trajectory 84702 starts at x = 84.801 and fails at step 340, long after the render began.
+    for (const char* keep : {"--jobs=1", "--keep-partial"}) {
+        EXPECT_EQ(Run({"--type", "density", "--trajectories", "200000", "--count", "100000000",
+                       keep, "-o", Path("many.png")}),
+                  run::kExitUsage);
+        EXPECT_NE(err.str().find("quivvel-render: --trajectories: trajectory 84702 starts at "
+                                 "x = 84.801"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_NE(err.str().find("at most 84701 trajectories work"), std::string::npos);
+    }
+    EXPECT_TRUE(Folder().empty());
+}
+
 TEST_F(CliRun, KeepPartialWritesTheImageDrawnUpToTheFailingStep) {
     render::FieldTexts fields = test_support::InitialFieldTexts();
     fields.c = "-0.5";
