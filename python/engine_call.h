@@ -17,6 +17,13 @@ render::RenderRequest RequestOf(const run::RunOptions& options);
 // the command line weighs them.
 void CheckMemory(const run::RunOptions& options, const render::RenderRequest& request);
 
+// ValueError, as the command line refuses them, when the starts of the request's trajectories
+// lie where their steps fail. Looked at without the GIL, asking from the start for Ctrl+C and
+// the progress callback (done 0) as the render does; an exception from either stops the look
+// and is raised.
+void CheckStarts(const run::RunOptions& options, const render::RenderRequest& request,
+                 const py::object& progress);
+
 // What a call hands back: a picture is warned of (UserWarning) when it shows no drawn step.
 enum class Made { Picture, Points };
 

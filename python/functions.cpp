@@ -54,10 +54,23 @@ std::uint64_t PointRows(const run::RunOptions& options, const render::RenderRequ
     return rows;
 }
 
-// The picture of the request; a failing step raises StepFailure.
-py::object PictureOf(const Call& call, render::RenderRequest request) {
-    request.density.keepCounts = false;
+// What the command line refuses before any work: buffers past max_memory, starts whose steps
+// fail.
+void CheckBeforeWork(const Call& call, const render::RenderRequest& request) {
     CheckMemory(call.options, request);
+    CheckStarts(call.options, request, call.progress);
+}
+
+// The request of a picture, checked before any work.
+render::RenderRequest PictureRequest(const Call& call) {
+    render::RenderRequest request = RequestOf(call.options);
+    request.density.keepCounts = false;
+    CheckBeforeWork(call, request);
+    return request;
+}
+
+// The picture of a checked request; a failing step raises StepFailure.
+py::object PictureOf(const Call& call, render::RenderRequest request) {
     Picture picture{RunRender(std::move(request), call.progress, Made::Picture),
                     call.options.settings, ""};
     if (!picture.result.failure) {
@@ -139,7 +152,7 @@ py::array Counts(const py::kwargs& kwargs) {
     const Call call = ReadCall(Purpose::Counts, kwargs);
     render::RenderRequest request = RequestOf(call.options);
     request.density.keepCounts = true;
-    CheckMemory(call.options, request);
+    CheckBeforeWork(call, request);
     render::RenderResult result = RunRender(std::move(request), call.progress, Made::Picture);
     py::array counts = CountsArray(std::move(result.counts));
     if (result.failure) {
@@ -156,7 +169,7 @@ py::array Points(const py::kwargs& kwargs) {
                                             : render::RowChoice::AllSteps,
                                         call.options.pointsWithPixels};
     const std::uint64_t rowCount = PointRows(call.options, request, PointsRows::Columns(options));
-    CheckMemory(call.options, request);
+    CheckBeforeWork(call, request);
     PointsRows rows(options, rowCount);
     request.observer = [&rows](const render::StepBatch& batch) { rows.Add(batch); };
     const render::RenderResult result = RunRender(std::move(request), call.progress, Made::Points);
@@ -171,7 +184,7 @@ py::array Points(const py::kwargs& kwargs) {
 
 py::object RenderPicture(const py::kwargs& kwargs) {
     const Call call = ReadCall(Purpose::Picture, kwargs);
-    return PictureOf(call, RequestOf(call.options));
+    return PictureOf(call, PictureRequest(call));
 }
 
 py::object Tone(const py::object& countsGiven, const py::kwargs& kwargs) {
@@ -208,8 +221,7 @@ void Save(const py::object& pictureOrSettings, const py::object& pathGiven) {
     Call call = ReadCall(Purpose::Picture, py::reinterpret_borrow<py::kwargs>(pictureOrSettings));
     call.options.output = path;  // its writing weighs in the memory budget as -o's does
     const run::OutputKind kind = SaveKind(call.options.settings, path);
-    render::RenderRequest request = RequestOf(call.options);
-    CheckMemory(call.options, request);
+    render::RenderRequest request = PictureRequest(call);
     const std::unique_ptr<render::PendingFile> file = OpenTarget(path);
     const py::object picture = PictureOf(call, std::move(request));
     WritePicture(picture.cast<const Picture&>(), kind, *file);

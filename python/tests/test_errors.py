@@ -28,6 +28,8 @@ FUNCTION_ARGS = {"counts": ["--type", "density", "--counts", "x.npy"], "points":
     ("counts", {"max_memory": -1}),
     ("counts", {"trajectories": 2**31}),
     ("counts", {"depth": 12}),
+    # starts whose steps fail, found before any work
+    ("counts", {"trajectories": 200000, "count": 100000000}),
     ("render", {"plane": "diagonal"}),
     ("render", {"fg": "red"}),
     ("render", {"gradient": "#000000:0,#FFFFFF"}),

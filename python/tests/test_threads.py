@@ -50,6 +50,8 @@ def test_another_thread_runs_while_counts_runs():
 @pytest.mark.parametrize("call", [
     "quivvel.counts(count=COUNT, progress=seen.__setitem__)",
     "quivvel.counts(count=COUNT, trajectories=8, threads=2, progress=seen.__setitem__)",
+    # as many trajectories as work: their starts are looked at first, a second or two
+    "quivvel.counts(count=COUNT, trajectories=84701, progress=seen.__setitem__)",
     "quivvel.render(count=COUNT, type='line', progress=seen.__setitem__)",
 ])
 def test_ctrl_c_interrupts_a_long_render(call):
