@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
+#include "render/engine/progressive_density.h"
 #include "render/engine/trajectory_bundle.h"
 
 namespace render {
@@ -46,8 +46,7 @@ RenderMemory RenderMemoryOf(const RenderRequest& request) noexcept {
     memory.counters = SaturatingProduct(DensityCounterBytes(request.width, request.height),
                                         static_cast<std::uint64_t>(sets));
     if (request.trajectories > 1) {
-        memory.trajectories = SaturatingProduct(static_cast<std::uint64_t>(trajectories),
-                                                sizeof(std::optional<RenderFailure>));
+        memory.trajectories = ProgressiveDensity::TrajectoryBytes(request);
     }
     // The 8-bit image takes the counters' place unless the counts are kept.
     if (request.density.deep) {
