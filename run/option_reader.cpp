@@ -12,9 +12,9 @@
 
 #include "render/engine/render.h"
 #include "render/engine/trajectory_bundle.h"
-#include "render/pictures/memory_use.h"
 #include "rtl/exceptions.h"
 #include "run/animation_checks.h"
+#include "run/memory_budget.h"
 #include "run/outputs/output.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/look_text.h"
@@ -153,19 +153,8 @@ void CheckDensity(const RunOptions& options, const Outputs& outputs) {
     if (!density) {
         return;
     }
-    // Each thread of a render of several trajectories counts into counters of its own.
-    const std::int32_t counterSets =
-        render::ShareTrajectories(s.trajectories, ThreadsOf(options)).threads;
-    const std::uint64_t bytes = render::SaturatingProduct(
-        render::DensityCounterBytes(s.size.width, s.size.height), std::uint64_t(counterSets));
-    if (bytes > options.maxMemory) {
-        const std::string threads =
-            counterSets > 1 ? " on " + std::to_string(counterSets) + " threads" : "";
-        const auto [need, limit] = DistinctByteCounts(bytes, options.maxMemory);
-        throw MemoryLimitError("--max-memory: the counters of a " + SizeText(s.size) + " image" +
-                               threads + " need " + need + ", more than the limit of " + limit +
-                               "; choose a smaller --size" + (counterSets > 1 ? " or -j" : "") +
-                               " or raise --max-memory");
+    if (const std::string problem = CountersProblem(options); !problem.empty()) {
+        throw MemoryLimitError(problem);
     }
 }
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "files/file_output.h"
 #include "render/engine/render.h"
-#include "render/pictures/file_output.h"
 #include "rtl/exceptions.h"
 #include "run/animation.h"
 #include "run/empty_picture.h"

@@ -6,7 +6,7 @@
 
 #include "render/engine/render.h"
 
-namespace render {
+namespace run {
 
 // The parts of a render's peak memory, in bytes; each saturates at UINT64_MAX.
 struct RenderMemory {
@@ -17,11 +17,11 @@ struct RenderMemory {
     std::uint64_t Total() const noexcept;
 };
 
-RenderMemory RenderMemoryOf(const RenderRequest& request) noexcept;
+RenderMemory RenderMemoryOf(const render::RenderRequest& request) noexcept;
 
 // a × b, or UINT64_MAX when that does not fit.
 std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b) noexcept;
 // a + b, or UINT64_MAX when that does not fit.
 std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) noexcept;
 
-}  // namespace render
+}  // namespace run
