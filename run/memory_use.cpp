@@ -29,7 +29,8 @@ std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) noexcept {
 }
 
 std::uint64_t RenderMemory::Total() const noexcept {
-    return SaturatingSum(SaturatingSum(image, counters), SaturatingSum(keptCounts, trajectories));
+    return SaturatingSum(SaturatingSum(SaturatingSum(image, counters), glow),
+                         SaturatingSum(keptCounts, trajectories));
 }
 
 RenderMemory RenderMemoryOf(const render::RenderRequest& request) noexcept {
@@ -54,6 +55,9 @@ RenderMemory RenderMemoryOf(const render::RenderRequest& request) noexcept {
         memory.image = SaturatingProduct(pixels, 3 * sizeof(std::uint16_t));
     } else if (request.density.keepCounts) {
         memory.keptCounts = SaturatingProduct(pixels, sizeof(gfx::PixelWord));
+    }
+    if (request.density.look.glow.On()) {
+        memory.glow = render::GlowBytes(request.width, request.height);
     }
     return memory;
 }

@@ -14,6 +14,7 @@ struct RenderMemory {
     std::uint64_t counters = 0;      // a density render's counters, every thread's set
     std::uint64_t keptCounts = 0;    // the counts kept beside the image (--counts, 16 bits)
     std::uint64_t trajectories = 0;  // the state kept for each trajectory
+    std::uint64_t glow = 0;          // the glow's planes, beside the image (--glow)
     std::uint64_t Total() const noexcept;
 };
 
