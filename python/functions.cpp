@@ -16,6 +16,7 @@
 #include "picture.h"
 #include "points_rows.h"
 #include "rtl/exceptions.h"
+#include "run/memory_budget.h"
 #include "run/outputs/picture_file.h"
 #include "run/run.h"
 #include "run/settings/look_text.h"
@@ -42,8 +43,8 @@ std::uint64_t PointRows(const run::RunOptions& options, const render::RenderRequ
     const std::int64_t count = std::max(request.params.Count, 0);
     const std::int64_t drawn = std::max<std::int64_t>(count - render::TransientSteps, 0);
     const auto rows = static_cast<std::uint64_t>(options.pointsFromTransientEnd ? drawn : count);
-    const std::uint64_t bytes = rows * columns * sizeof(double);
-    if (bytes > options.maxMemory) {
+    const std::uint64_t bytes = run::PointsBytes(rows, columns);
+    if (!run::WithinMemoryLimit(options, bytes)) {
         const std::string message =
             "max_memory: the points of " + std::to_string(rows) + " steps need " +
             run::ByteCountText(bytes) + ", more than the limit of " +

@@ -51,6 +51,8 @@ PICTURE_CASES = [
     {"count": "300000", "type": "density", "gradient": "viridis", "gamma": "0.45"},
     {"count": "300000", "type": "density", "view": "35,-65", "tone": "linear", "aa": "2",
      "exposure": "1.5", "trajectories": "3"},
+    {"count": "300000", "type": "density", "gradient": "inferno", "glow": "6,2.5",
+     "trajectories": "3"},
 ]
 
 
@@ -103,7 +105,7 @@ def test_tone_at_16_bits():
     assert np.array_equal(np.asarray(picture), np.asarray(rendered))
 
 
-@pytest.mark.parametrize("settings", [PICTURE_CASES[1], PICTURE_CASES[3]])
+@pytest.mark.parametrize("settings", [PICTURE_CASES[1], PICTURE_CASES[3], PICTURE_CASES[4]])
 def test_settings_of_a_picture_render_it_again(cli, settings):
     cli.write(*arguments(settings), "-o", "r.png")
     recorded = quivvel.settings(str(cli.path("r.png")))
