@@ -105,7 +105,7 @@ void CheckSweeps(RunOptions& options, bool planeGiven) {
         } catch (const SettingError& error) {
             Refuse(error.what());
         }
-        if (animation.sweeps.back().kind == SweepKind::Angle && planeGiven) {
+        if (animation.sweeps.back().kind == ValueKind::View && planeGiven) {
             Refuse("--sweep " + text.name + ": a swept view replaces the plane; give --sweep " +
                    text.name + " or --plane, not both");
         }

@@ -466,7 +466,8 @@ constexpr std::array<std::string_view, 3> kAngles{"yaw", "pitch", "roll"};
 
 using G = OptionGroup;
 using K = ValueKind;
-using S = SweepKind;
+// A setting --sweep moves.
+constexpr bool kSwept = true;
 
 // What every entry has: its name, its value's name and kind, its group and help line.
 OptionEntry Entry(std::string_view name, std::string_view valueName, ValueKind kind, G group,
@@ -481,8 +482,7 @@ OptionEntry Entry(std::string_view name, std::string_view valueName, ValueKind k
 }
 
 // A setting of the picture, recorded in it.
-OptionEntry Recorded(OptionEntry entry, SettingSetter set, SettingReader text,
-                     std::optional<SweepKind> sweep) {
+OptionEntry Recorded(OptionEntry entry, SettingSetter set, SettingReader text, bool sweep) {
     entry.set = set;
     entry.text = text;
     entry.recorded = true;
@@ -494,7 +494,7 @@ OptionEntry Recorded(OptionEntry entry, SettingSetter set, SettingReader text,
 // One kept in `Field` and read and written by `Codec`.
 template <auto Field, typename Codec>
 OptionEntry Setting(std::string_view name, std::string_view valueName, G group,
-                    std::string_view help, std::optional<SweepKind> sweep = std::nullopt) {
+                    std::string_view help, bool sweep = false) {
     OptionEntry entry = Recorded(Entry(name, valueName, Codec::kKind, group, help),
                                  SetWith<Field, Codec>, TextWith<Field, Codec>, sweep);
     entry.setValue = SetValueWith<Field, Codec>;
@@ -504,7 +504,7 @@ OptionEntry Setting(std::string_view name, std::string_view valueName, G group,
 // One of the main window's fields, its text kept as given.
 template <std::string render::FieldTexts::*Text>
 OptionEntry FieldSetting(std::string_view name, std::string_view valueName, ValueKind kind,
-                         std::string_view help, SweepKind sweep) {
+                         std::string_view help, bool sweep) {
     OptionEntry entry = Recorded(Entry(name, valueName, kind, G::Settings, help), SetField<Text>,
                                  FieldText<Text>, sweep);
     entry.setValue = SetFieldValue<Text>;
@@ -576,33 +576,27 @@ std::vector<OptionEntry> MakeTable() {
         Setting<&R::view, ViewCodec>("view", "Y,P[,R]", G::Look,
                                      "turn the attractor by yaw, pitch and roll in degrees\n"
                                      "instead of --plane; none for the plane",
-                                     S::Angle);
+                                     kSwept);
     view.sweepNames = kAngles;
     return {
-        Described(
-            FieldSetting<&F::a>("a", "VALUE", K::FieldDecimal, "parameter a", S::FieldDecimal),
-            R"roff(Parameter a (default @DEFAULT@).)roff"),
-        Described(
-            FieldSetting<&F::b>("b", "VALUE", K::FieldDecimal, "parameter b", S::FieldDecimal),
-            R"roff(Parameter b (default @DEFAULT@).)roff"),
-        Described(
-            FieldSetting<&F::c>("c", "VALUE", K::FieldDecimal, "parameter c", S::FieldDecimal),
-            R"roff(Parameter c (default @DEFAULT@, that is 8/3 to 15 digits).)roff"),
-        Described(
-            FieldSetting<&F::Count>("count", "N", K::FieldWhole, "number of steps", S::FieldWhole),
-            R"roff(Number of steps (default @DEFAULT@).)roff"),
+        Described(FieldSetting<&F::a>("a", "VALUE", K::FieldDecimal, "parameter a", kSwept),
+                  R"roff(Parameter a (default @DEFAULT@).)roff"),
+        Described(FieldSetting<&F::b>("b", "VALUE", K::FieldDecimal, "parameter b", kSwept),
+                  R"roff(Parameter b (default @DEFAULT@).)roff"),
+        Described(FieldSetting<&F::c>("c", "VALUE", K::FieldDecimal, "parameter c", kSwept),
+                  R"roff(Parameter c (default @DEFAULT@, that is 8/3 to 15 digits).)roff"),
+        Described(FieldSetting<&F::Count>("count", "N", K::FieldWhole, "number of steps", kSwept),
+                  R"roff(Number of steps (default @DEFAULT@).)roff"),
         Described(FieldSetting<&F::Scaling>("scale", "VALUE", K::FieldDecimal,
-                                            "scaling, ten pixels per unit at 1", S::FieldDecimal),
+                                            "scaling, ten pixels per unit at 1", kSwept),
                   R"roff(Scaling: ten pixels per unit at 1 (default @DEFAULT@).
 A negative value mirrors the picture.)roff"),
         Described(FieldSetting<&F::OffsetLeft>("offset-left", "N", K::FieldWhole,
-                                               "pixels added to every horizontal position",
-                                               S::FieldWhole),
+                                               "pixels added to every horizontal position", kSwept),
                   R"roff(Pixels added to every horizontal position (default @DEFAULT@).)roff"),
-        Described(
-            FieldSetting<&F::OffsetTop>("offset-top", "N", K::FieldWhole,
-                                        "pixels added to every vertical position", S::FieldWhole),
-            R"roff(Pixels added to every vertical position (default @DEFAULT@).)roff"),
+        Described(FieldSetting<&F::OffsetTop>("offset-top", "N", K::FieldWhole,
+                                              "pixels added to every vertical position", kSwept),
+                  R"roff(Pixels added to every vertical position (default @DEFAULT@).)roff"),
         Described(WithChoices(Setting<&R::plane, PlaneCodec>("plane", "PLANE", G::Settings,
                                                              "x-y, z-y or x-z"),
                               kPlanes),
@@ -705,17 +699,17 @@ L = n / max, and
 pixels with a count of 1 or more; then level = min(1, exposure \(mu L)^(1/gamma).)roff"),
         Described(
             Setting<&R::gamma, PositiveCodec>("gamma", "G", G::Look,
-                                              "above 1 lifts the faint parts", S::Positive),
+                                              "above 1 lifts the faint parts", kSwept),
             R"roff(Above 0 (default @DEFAULT@); above 1 lifts the faint parts, below 1 deepens them.)roff"),
         Described(
             Setting<&R::exposure, PositiveCodec>("exposure", "E", G::Look,
-                                                 "brightness factor, clipped at full", S::Positive),
+                                                 "brightness factor, clipped at full", kSwept),
             R"roff(Above 0 (default @DEFAULT@): multiplies every level; levels past full stay full.)roff"),
         Described(
-            RecordedWhenSet(Setting<&R::glow, GlowCodec>(
-                "glow", "R[,A]", G::Look,
-                "a bloom: the picture blurred over R pixels (at most\n"
-                "1000) and added A times (0 to 10, or 1)")),
+            RecordedWhenSet(
+                Setting<&R::glow, GlowCodec>("glow", "R[,A]", G::Look,
+                                             "a bloom: the picture blurred over R pixels (at most\n"
+                                             "1000) and added A times (0 to 10, or 1)")),
             R"roff(A bloom over a density picture (default @DEFAULT@): the coloured picture in linear light,
 blurred over
 .I R

@@ -13,29 +13,12 @@
 
 #include "gfx/colour.h"
 #include "run/settings/run_options.h"
+#include "run/settings/value_kind.h"
 
 namespace run {
 
 // The paragraphs of --help, in the order they are printed.
 enum class OptionGroup { Settings, Look, Animation, Output };
-
-// How an option's value is read; the shells and the other front ends take their cue from it.
-enum class ValueKind {
-    None,          // a flag
-    FieldDecimal,  // a, b, c, scale: the fields' conversion, the locale's decimal separator
-    FieldWhole,    // count, offset-left, offset-top: the fields' integers
-    SpinText,      // thickness: the spin box's text, 1 when it does not convert
-    Decimal,       // any other number, "." as the decimal point
-    Whole,         // a whole number in a range
-    Choice,        // one of `choices`
-    Colour,        // #RRGGBB
-    Size,          // WxH
-    View,          // YAW,PITCH[,ROLL] or none
-    Gradient,      // a built-in gradient's name or stops
-    Bytes,         // a number of bytes with an optional suffix
-    File,          // a file name, completed by `extensions`
-    Text,          // anything else: a sweep, a frame range
-};
 
 // The two ways an option changes what a run does: a setting of the picture, or anything else
 // the run is asked for. `spelled` is the option as the message should name it.
@@ -84,8 +67,9 @@ struct OptionEntry {
     // option that only takes texts (--from, --fit, the animation's).
     SettingValueSetter setValue = nullptr;
     RunValueSetter applyValue = nullptr;
-    // How --sweep moves it; the names a sweep uses when they are not `name` (the view's angles).
-    std::optional<SweepKind> sweep;
+    // Whether --sweep moves it (by its kind, see sweep.h); the names a sweep uses when they are
+    // not `name` (the view's angles).
+    bool sweep = false;
     std::span<const std::string_view> sweepNames;
     // What the shells complete: fixed values, or files with these extensions ("png bmp").
     std::span<const std::string_view> choices;

@@ -23,7 +23,7 @@ namespace {
 
 struct SweepableSetting {
     std::string_view name;
-    SweepKind kind;
+    const OptionEntry* entry;
 };
 
 // The table's sweepable settings by the names --sweep takes, in the table's order.
@@ -35,10 +35,10 @@ std::span<const SweepableSetting> Sweepable() {
                 continue;
             }
             if (entry.sweepNames.empty()) {
-                found.push_back({entry.name, *entry.sweep});
+                found.push_back({entry.name, &entry});
             }
             for (const std::string_view name : entry.sweepNames) {
-                found.push_back({name, *entry.sweep});
+                found.push_back({name, &entry});
             }
         }
         return found;
@@ -80,8 +80,8 @@ ConvertedValue ConvertValue(const SweepableSetting& setting, const std::string& 
                             char decimalSeparator) {
     const std::string option = "--sweep " + std::string(setting.name) + ": ";
     ConvertedValue value;
-    switch (setting.kind) {
-        case SweepKind::FieldDecimal:
+    switch (setting.entry->kind) {
+        case ValueKind::FieldDecimal:
             try {
                 value.decimal = ReadFieldDecimal(text, decimalSeparator);
             } catch (const rtl::EConvertError& error) {
@@ -90,29 +90,27 @@ ConvertedValue ConvertValue(const SweepableSetting& setting, const std::string& 
                 throw SettingError(option + rtl::QuotedValue(text) + ": " + overflow.Message());
             }
             break;
-        case SweepKind::FieldWhole:
+        case ValueKind::FieldWhole:
             try {
                 value.whole = rtl::StrToInt(text);
             } catch (const rtl::EConvertError& error) {
                 throw SettingError(option + error.Message());
             }
             break;
-        case SweepKind::Angle: {
+        case ValueKind::View: {
             const std::optional<double> angle = ParseDecimalText(text);
             if (!angle) {
-                throw SettingError(option + "'" + text +
-                                   "' is not an angle in degrees (with '.' as the decimal point)");
+                throw SettingError(option + rtl::QuotedValue(text) +
+                                   " is not an angle in degrees (with '.' as the decimal point)");
             }
             value.decimal = *angle;
             break;
         }
-        case SweepKind::Positive: {
-            const std::optional<double> number = ParseDecimalText(text);
-            if (!number || *number <= 0) {
-                throw SettingError(option + "'" + text +
-                                   "' is not a number above 0 (with '.' as the decimal point)");
-            }
-            value.decimal = *number;
+        default: {
+            // Any other number is checked as its option checks it, and read back as written.
+            RenderSettings probe = InitialSettings();
+            setting.entry->set(probe, "--sweep " + std::string(setting.name), text);
+            value.decimal = ParseDecimalText(setting.entry->text(probe)).value_or(0);
             break;
         }
     }
@@ -153,7 +151,8 @@ Sweep ConvertSweep(const SweepText& text, char decimalSeparator) {
     }
     const ConvertedValue first = ConvertValue(*setting, text.first, decimalSeparator);
     const ConvertedValue last = ConvertValue(*setting, text.last, decimalSeparator);
-    return Sweep{text.name, setting->kind, first.decimal, last.decimal, first.whole, last.whole};
+    return Sweep{text.name,    setting->entry->kind, first.decimal,
+                 last.decimal, first.whole,          last.whole};
 }
 
 double SweptDecimal(double first, double last, std::int32_t frame, std::int32_t frames) {
@@ -188,7 +187,7 @@ std::int32_t SweptWhole(std::int32_t first, std::int32_t last, std::int32_t fram
 
 bool SweepsTheView(const std::vector<Sweep>& sweeps) {
     return std::any_of(sweeps.begin(), sweeps.end(),
-                       [](const Sweep& s) { return s.kind == SweepKind::Angle; });
+                       [](const Sweep& s) { return s.kind == ValueKind::View; });
 }
 
 // A swept field's value lies between two values the fields read, so it is finite and some
@@ -203,21 +202,21 @@ RenderSettings FrameSettings(const RenderSettings& base, const std::vector<Sweep
     RenderSettings settings = base;
     for (const Sweep& sweep : sweeps) {
         switch (sweep.kind) {
-            case SweepKind::FieldDecimal:
+            case ValueKind::FieldDecimal:
                 ApplySetting(settings, sweep.name,
                              SweptFieldText(SweptDecimal(sweep.first, sweep.last, frame, frames),
                                             settings.decimalSeparator));
                 break;
-            case SweepKind::FieldWhole:
+            case ValueKind::FieldWhole:
                 ApplySetting(
                     settings, sweep.name,
                     std::to_string(SweptWhole(sweep.firstWhole, sweep.lastWhole, frame, frames)));
                 break;
-            case SweepKind::Angle:
+            case ValueKind::View:
                 SetAngle(settings, sweep.name,
                          SweptDecimal(sweep.first, sweep.last, frame, frames));
                 break;
-            case SweepKind::Positive:
+            default:
                 ApplySetting(settings, sweep.name,
                              DecimalText(SweptDecimal(sweep.first, sweep.last, frame, frames)));
                 break;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/settings/settings.h"
+#include "run/settings/value_kind.h"
 
 namespace run {
 
@@ -20,17 +21,13 @@ struct SweepText {
     std::string last;
 };
 
-// How a swept setting reads its values and how its frames' values are written.
-enum class SweepKind {
-    FieldDecimal,  // a, b, c, scale: the fields' conversion, the settings' decimal separator
-    FieldWhole,    // count, offset-left, offset-top: the fields' integers
-    Angle,         // yaw, pitch, roll of the view: any number, "." as the decimal point
-    Positive,      // gamma, exposure: above 0, "." as the decimal point
-};
-
+// A swept setting reads its values and writes its frames' values by its option's kind: the
+// fields' decimals (a, b, c, scale) and whole numbers (count, offsets), the view's angles
+// (yaw, pitch, roll: any number), and any other number as its option reads it (gamma,
+// exposure: above 0), "." as the decimal point.
 struct Sweep {
     std::string name;
-    SweepKind kind = SweepKind::FieldDecimal;
+    ValueKind kind = ValueKind::FieldDecimal;
     double first = 0;  // the decimal kinds
     double last = 0;
     std::int32_t firstWhole = 0;  // FieldWhole

@@ -173,14 +173,14 @@ TEST(AnimationSweep, ATextOfTheWrongShapeOrNameIsRefused) {
 
 TEST(AnimationSweep, ValuesConvertAsTheirSettingsDo) {
     const run::Sweep count = run::ConvertSweep({"count", "$10", " 20"}, '.');
-    EXPECT_EQ(count.kind, run::SweepKind::FieldWhole);
+    EXPECT_EQ(count.kind, run::ValueKind::FieldWhole);
     EXPECT_EQ(count.firstWhole, 16);
     EXPECT_EQ(count.lastWhole, 20);
     const run::Sweep a = run::ConvertSweep({"a", "1,5", "-2e1"}, ',');
     EXPECT_EQ(a.first, 1.5);
     EXPECT_EQ(a.last, -20.0);
     const run::Sweep yaw = run::ConvertSweep({"yaw", "-30.5", "400"}, ',');
-    EXPECT_EQ(yaw.kind, run::SweepKind::Angle);
+    EXPECT_EQ(yaw.kind, run::ValueKind::View);
     EXPECT_EQ(yaw.first, -30.5);
 
     struct Case {
