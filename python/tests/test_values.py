@@ -35,6 +35,7 @@ def given(tmp_path):
     """A small picture, and a folder holding the files the calls are given."""
     recording(tmp_path / "type.png", "Quivvel:type", "d\xe9ts")
     recording(tmp_path / "a.png", "Quivvel:a", "1\xe9")
+    recording(tmp_path / "sep.png", "Quivvel:decimal-separator", "0")
     Image.new("RGB", (4, 4)).save(tmp_path / NOT_UTF8)
     (tmp_path / "plain").write_text("a file, not a folder")
     return SimpleNamespace(folder=tmp_path, picture=quivvel.render(count=1000, size="8x6"))
@@ -65,6 +66,8 @@ def given(tmp_path):
     (lambda g: quivvel.settings(g.folder / "type.png"), ValueError, "type.png"),
     (lambda g: quivvel.settings(g.folder / "a.png"), ValueError, "a.png"),
     (lambda g: quivvel.settings(g.folder / NOT_UTF8), ValueError, "records no Quivvel settings"),
+    # a separator that would read the recorded numbers as others, refused as --from refuses it
+    (lambda g: quivvel.settings(g.folder / "sep.png"), ValueError, "is neither '.' nor ','"),
     # a NUL, which would end the name the system sees
     (lambda g: quivvel.save(g.picture, g.folder / "evil.bmp\x00.png"), ValueError, "NUL"),
     (lambda g: quivvel.settings(str(g.folder / "type.png\x00.bmp")), ValueError, "NUL"),
