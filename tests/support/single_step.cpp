@@ -26,4 +26,19 @@ std::int32_t ScaledPixel(double value, double scale) {
     return Low32(static_cast<std::int64_t>(product));
 }
 
+std::optional<std::int32_t> FirstFailingStep(Point3 p, const ParamBlock& params, double pixelScale,
+                                             std::int32_t steps) {
+    for (std::int32_t i = 0; i < steps; ++i) {
+        try {
+            p = EulerStep(p, params);
+            ScaledPixel(p.x, pixelScale);
+            ScaledPixel(p.y, pixelScale);
+            ScaledPixel(p.z, pixelScale);
+        } catch (const rtl::EMathError&) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace render

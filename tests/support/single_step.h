@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "render/engine/params.h"
 
@@ -16,5 +18,11 @@ Point3 EulerStep(const Point3& p, const ParamBlock& params);
 // integer whose low 32 bits are the result. Throws EInvalidOp when the product's magnitude is
 // 2^63 or more.
 std::int32_t ScaledPixel(double value, double scale);
+
+// The step at which the trajectory from `start` first fails within `steps` steps, one step at a
+// time: the store of the point, then the truncations of its three coordinates.
+std::optional<std::int32_t> FirstFailingStep(
+    Point3 start, const ParamBlock& params, double pixelScale,
+    std::int32_t steps = std::numeric_limits<std::int32_t>::max());
 
 }  // namespace render

@@ -45,20 +45,9 @@ gfx::Bitmap WindowsImage(const render::FieldTexts& fields, const render::Control
     return image ? std::move(*image) : gfx::Bitmap();
 }
 
-// The step at which a trajectory first fails, worked out step by step: the store of the
-// point, then the three truncations.
+// The step at which a trajectory from the start point first fails, worked out step by step.
 std::int32_t FirstFailingStep(const render::ParamBlock& params, double pixelScale) {
-    render::Point3 p = render::StartPoint;
-    for (std::int32_t i = 0;; ++i) {
-        try {
-            p = render::EulerStep(p, params);
-            render::ScaledPixel(p.x, pixelScale);
-            render::ScaledPixel(p.y, pixelScale);
-            render::ScaledPixel(p.z, pixelScale);
-        } catch (const rtl::EMathError&) {
-            return i;
-        }
-    }
+    return render::FirstFailingStep(render::StartPoint, params, pixelScale).value_or(-1);
 }
 
 const double kFieldC = static_cast<double>(rtl::StrToFloat("2.66666666666667"));

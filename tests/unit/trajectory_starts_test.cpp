@@ -9,7 +9,6 @@
 #include "render/engine/render.h"
 #include "render/engine/trajectory_bundle.h"
 #include "rtl/conversions.h"
-#include "rtl/exceptions.h"
 #include "single_step.h"
 
 namespace {
@@ -27,23 +26,6 @@ render::RenderRequest DensityOf(std::int32_t count, std::int32_t trajectories) {
     return request;
 }
 
-// The step at which the trajectory from `start` first fails within `steps` steps, worked out
-// one step at a time: the store of the point, then the three truncations.
-std::optional<std::int32_t> FailingStepFrom(render::Point3 p, const render::ParamBlock& params,
-                                            double pixelScale, std::int32_t steps) {
-    for (std::int32_t i = 0; i < steps; ++i) {
-        try {
-            p = render::EulerStep(p, params);
-            render::ScaledPixel(p.x, pixelScale);
-            render::ScaledPixel(p.y, pixelScale);
-            render::ScaledPixel(p.z, pixelScale);
-        } catch (const rtl::EMathError&) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
 const auto kAlways = [] { return true; };
 
 TEST(TrajectoryStarts, TheFirstStartThatFailsIsTheOneStepByStepFinds) {
@@ -54,9 +36,9 @@ TEST(TrajectoryStarts, TheFirstStartThatFailsIsTheOneStepByStepFinds) {
     const std::int32_t steps = render::TrajectorySteps(100'000'000, 200'000, k);
     // The start named fails where it says, and the start before it runs its share.
     EXPECT_EQ(failing->x, render::TrajectoryStart(k).x);
-    EXPECT_EQ(FailingStepFrom(render::TrajectoryStart(k), request.params, 10.0, steps),
+    EXPECT_EQ(render::FirstFailingStep(render::TrajectoryStart(k), request.params, 10.0, steps),
               failing->failure.step);
-    EXPECT_EQ(FailingStepFrom(render::TrajectoryStart(k - 1), request.params, 10.0, steps),
+    EXPECT_EQ(render::FirstFailingStep(render::TrajectoryStart(k - 1), request.params, 10.0, steps),
               std::nullopt);
     EXPECT_EQ(k, 84702);  // x = 84.801, as the trajectory failing in a long run showed
     // The starts are shared among threads; the one named is the lowest whatever their number.
