@@ -22,13 +22,15 @@
 #include "explorer/explorer_settings.h"
 #include "explorer/export_dialog.h"
 #include "explorer/export_job.h"
+#include "explorer/opened_picture.h"
 #include "explorer/picture_area.h"
 #include "explorer/settings_panel.h"
 #include "explorer/view_moves.h"
 #include "qtgfx/qimage_bitmap.h"
 #include "render/look/tone_map.h"
 #include "rtl/exceptions.h"
-#include "run/outputs/picture_file.h"
+#include "rtl/quoted.h"
+#include "run/option_reader.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/look_text.h"
 #include "run/settings/recorded_settings.h"
@@ -59,6 +61,10 @@ QString StateText(const DrawnPicture& p) {
             break;
     }
     return "Drawing: " + Steps(p.stepsDone) + " of " + Steps(p.totalSteps) + " steps, " + rate;
+}
+
+std::int32_t Threads() {
+    return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 QString LocalFileOf(const QMimeData* data) {
@@ -116,9 +122,15 @@ ExplorerWindow::ExplorerWindow(QWidget* parent)
     resize(kPanelWidth + 960, 720);
 }
 
+// Whatever runs is asked to stop at once, then waited for a moment only: closing ends the
+// program without waiting for work it no longer needs.
 ExplorerWindow::~ExplorerWindow() {
+    drawing_->Quit();  // its thread delivers no more
+    if (export_) {
+        export_->Cancel();
+    }
     export_.reset();
-    drawing_.reset();  // its thread delivers no more
+    drawing_.reset();
 }
 
 void ExplorerWindow::BuildMenus() {
@@ -208,8 +220,7 @@ void ExplorerWindow::Restart() {
     DrawingOrder order;
     order.generation = ++generation_;
     order.request = run::ReadSettings(settings_);
-    order.request.threads =
-        static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    order.request.threads = Threads();
     order.fit = fitWanted_;
     order.look = look_;
     drawing_->Draw(order);
@@ -285,17 +296,14 @@ void ExplorerWindow::CopyCommandLine() {
 }
 
 bool ExplorerWindow::OpenPicture(const QString& path) {
-    const std::string name = path.toStdString();
-    run::RenderSettings opened = run::InitialSettings();
+    run::RenderSettings opened;
     try {
-        run::ApplyRecordedSettings(run::ReadPictureFile(name), name, opened);
-        opened.size = settings_.size;
-        run::ReadSettings(opened);
-    } catch (const std::exception& error) {
-        QMessageBox::warning(this, "Quivvel Explorer",
-                             QFileInfo(path).fileName() +
-                                 " cannot be opened as a Quivvel picture:\n" +
-                                 QString::fromStdString(error.what()));
+        opened = OpenedSettings(path.toStdString(), settings_.size, Threads());
+    } catch (const run::UsageError& error) {
+        RefusePicture(path, error.what());
+        return false;
+    } catch (const rtl::Exception& error) {
+        RefusePicture(path, error.Message());
         return false;
     }
     settings_ = opened;
@@ -308,6 +316,15 @@ bool ExplorerWindow::OpenPicture(const QString& path) {
     Retone();
     Restart();
     return true;
+}
+
+// The file's name and quivvel-render's reason, each cut short: a name or a value of megabytes
+// would make a dialog wider than the screen.
+void ExplorerWindow::RefusePicture(const QString& path, const std::string& why) {
+    QMessageBox::warning(
+        this, "Quivvel Explorer",
+        QString::fromStdString(rtl::Clipped(QFileInfo(path).fileName().toStdString())) +
+            " cannot be opened as a Quivvel picture:\n" + QString::fromStdString(why));
 }
 
 void ExplorerWindow::AskOpen() {

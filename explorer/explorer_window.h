@@ -60,6 +60,7 @@ class ExplorerWindow : public QMainWindow {
     void ShowPicture(const DrawnPicture& picture);
     void ShowState(const DrawnPicture& picture);
     void Refused(const std::string& name, const QString& why);
+    void RefusePicture(const QString& path, const std::string& why);
     void AskOpen();
     void CopyCommandLine();
     void ExportPicture();

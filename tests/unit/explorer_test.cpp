@@ -2,6 +2,7 @@
 // settings, and the drawing threads against one render.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -218,11 +219,18 @@ class Pictures {
     }
     // The first picture of that generation in that state, waiting for it.
     explorer::DrawnPicture WaitFor(std::uint64_t generation, explorer::DrawingState state) {
+        return WaitUntil([&](const explorer::DrawnPicture& p) {
+            return p.generation == generation && p.state == state;
+        });
+    }
+    // The first picture that passes `test`, waiting for it.
+    template <typename Test>
+    explorer::DrawnPicture WaitUntil(Test test) {
         std::unique_lock lock(mutex_);
         const explorer::DrawnPicture* found = nullptr;
         const bool seen = added_.wait_for(lock, std::chrono::seconds(60), [&] {
             for (const explorer::DrawnPicture& p : pictures_) {
-                if (p.generation == generation && p.state == state) {
+                if (test(p)) {
                     found = &p;
                     return true;
                 }
@@ -231,6 +239,17 @@ class Pictures {
         });
         EXPECT_TRUE(seen);
         return seen ? *found : explorer::DrawnPicture{};
+    }
+    // The states of that generation's pictures so far, in order.
+    std::vector<explorer::DrawingState> StatesOf(std::uint64_t generation) {
+        const std::lock_guard lock(mutex_);
+        std::vector<explorer::DrawingState> states;
+        for (const explorer::DrawnPicture& p : pictures_) {
+            if (p.generation == generation) {
+                states.push_back(p.state);
+            }
+        }
+        return states;
     }
     std::size_t Count() {
         const std::lock_guard lock(mutex_);
@@ -294,6 +313,55 @@ TEST(Drawing, ANewOrderReplacesTheDrawingAndAPauseHoldsItWhereItIs) {
               std::string::npos);
     EXPECT_EQ(failed.counts->counts, once.counts.counts);
     EXPECT_GT(paused.stepsDone, 0);
+}
+
+// Dots and lines are drawn whole, in one render of the Count: it tells how far it has come, and
+// a pause, a newer order or the drawing's end stops it within a chunk rather than after the
+// two thousand million steps of this Count.
+TEST(Drawing, ADotsOrLinePictureShowsProgressAndStopsWhenAsked) {
+    for (const char* type : {"dots", "line"}) {
+        SCOPED_TRACE(type);
+        Pictures pictures;
+        const auto progress = [](std::uint64_t generation) {
+            return [generation](const explorer::DrawnPicture& p) {
+                return p.generation == generation && p.state == explorer::DrawingState::Drawing &&
+                       p.image.Empty() && p.stepsDone > 0;
+            };
+        };
+        const run::RenderSettings longest = Set(
+            run::InitialSettings(), {{"type", type}, {"size", "200x150"}, {"count", "2147483647"}});
+        {
+            explorer::Drawing drawing(
+                [&](explorer::DrawnPicture p) { pictures.Add(std::move(p)); });
+            drawing.Draw(OrderOf(1, longest));
+            const explorer::DrawnPicture told = pictures.WaitUntil(progress(1));
+            EXPECT_EQ(told.totalSteps, 2147483647);
+            EXPECT_EQ(told.stepsDone % explorer::Drawing::kProgressSteps, 0);
+            drawing.SetPaused(true);
+            const explorer::DrawnPicture paused =
+                pictures.WaitFor(1, explorer::DrawingState::Paused);
+            EXPECT_LT(paused.stepsDone, paused.totalSteps);
+            EXPECT_FALSE(paused.image.Empty());
+            drawing.SetPaused(false);
+            const run::RenderSettings small = Set(longest, {{"count", "300000"}});
+            drawing.Draw(OrderOf(2, small));
+            const explorer::DrawnPicture done = pictures.WaitFor(2, explorer::DrawingState::Done);
+            const render::RenderResult once = render::Render(OrderOf(2, small).request);
+            EXPECT_EQ(done.stepsDone, 300000);
+            EXPECT_TRUE(
+                std::equal(done.image.Data(), done.image.Data() + 200 * 150, once.image.Data()));
+            const std::vector<explorer::DrawingState> first = pictures.StatesOf(1);
+            EXPECT_EQ(std::count(first.begin(), first.end(), explorer::DrawingState::Done), 0);
+            drawing.Draw(OrderOf(3, longest));
+            pictures.WaitUntil(progress(3));
+        }
+        // Gone with the drawing: nothing more is handed over, the render stopped unfinished.
+        const std::size_t handed = pictures.Count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(pictures.Count(), handed);
+        const std::vector<explorer::DrawingState> last = pictures.StatesOf(3);
+        EXPECT_EQ(std::count(last.begin(), last.end(), explorer::DrawingState::Done), 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "explorer/opened_picture.h"
+
+#include "run/memory_budget.h"
+#include "run/option_reader.h"
+#include "run/outputs/picture_file.h"
+#include "run/settings/field_reading.h"
+#include "run/settings/option_table.h"
+
+namespace explorer {
+
+namespace {
+
+void Give(run::OptionReader& reader, const char* name, const std::string& value) {
+    const run::OptionEntry* entry = run::FindOption(name);
+    reader.Apply(*entry, run::MainSpelling(*entry), value);
+}
+
+}  // namespace
+
+run::RenderSettings OpenedSettings(const std::string& path, run::ImageSize size,
+                                   std::int32_t threads) {
+    run::OptionReader reader(run::InitialSettings(), run::ReadPictureFile);
+    Give(reader, "from", path);
+    Give(reader, "size", run::SizeText(size));
+    Give(reader, "jobs", std::to_string(threads));
+    Give(reader, "output", kPictureOutput);
+    const run::RunOptions options = std::move(reader).Finish();
+    render::RenderRequest request;
+    try {
+        request = run::ReadSettings(options.settings);
+    } catch (const run::SettingError& error) {
+        throw run::UsageError(error.what(), false);
+    }
+    request.threads = run::ThreadsOf(options);
+    if (const std::string problem = run::MemoryProblem(options, request); !problem.empty()) {
+        throw run::UsageError(problem, false);
+    }
+    return options.settings;
+}
+
+}  // namespace explorer

@@ -1,0 +1,23 @@
+// The settings of a picture opened in the explorer (File > Open, a file dropped on the window,
+// the command line's argument), read and checked as quivvel-render --from FILE checks them
+// before any work: the file's size and kind, a key recorded twice, the recorded decimal
+// separator, the options together, then the memory the picture needs.
+#pragma once
+
+#include <string>
+
+#include "run/settings/settings.h"
+#include "run/settings/value_text.h"
+
+namespace explorer {
+
+// The name the checks give the picture's output; the explorer's copied line writes it too.
+inline constexpr const char* kPictureOutput = "quivvel-explorer.png";
+
+// The settings of the picture `path`, drawn at `size` (the picture area's) on `threads`
+// threads. Throws run::UsageError with quivvel-render's message when that command line would
+// refuse them, or rtl::EMathError when the scale overflows.
+run::RenderSettings OpenedSettings(const std::string& path, run::ImageSize size,
+                                   std::int32_t threads);
+
+}  // namespace explorer
