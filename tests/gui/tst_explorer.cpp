@@ -2,10 +2,17 @@
 // documented amounts, colours change without counting again, bad input is marked and kept
 // out of the picture.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
+#include <map>
 
 #include "explorer/explorer_settings.h"
 #include "explorer/explorer_window.h"
@@ -15,10 +22,69 @@
 #include "explorer/view_moves.h"
 #include "qtgfx/qimage_bitmap.h"
 #include "render/look/tone_map.h"
+#include "render/png/png_writer.h"
 #include "run/option_reader.h"
 #include "run/settings/field_reading.h"
+#include "run/settings/recorded_settings.h"
 
 using explorer::ExplorerWindow;
+
+namespace {
+
+using Recorded = std::map<std::string, std::string>;
+
+// A small PNG recording the settings quivvel-render records for its defaults, with `changes`
+// to the recorded texts (by setting name); `twice` is recorded a second time.
+QString WritePicture(const QTemporaryDir& dir, const QString& name, const Recorded& changes,
+                     const std::string& twice = {}) {
+    std::vector<render::PngText> texts =
+        run::RecordSettings(run::InitialSettings(), run::InitialSettings().version, "");
+    for (render::PngText& text : texts) {
+        const std::string setting = text.key.substr(run::kKeyPrefix.size());
+        if (const auto change = changes.find(setting); change != changes.end()) {
+            text.text = change->second;
+        }
+        if (setting == twice) {
+            texts.push_back(text);
+            break;
+        }
+    }
+    const std::vector<std::uint8_t> bytes = render::EncodePng(gfx::Bitmap(8, 8), texts, 1);
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
+    return file.fileName();
+}
+
+// What the message box of a refused picture said, and whether it fits on the screen; empty when
+// the picture opened.
+struct Refusal {
+    QString text;
+    bool fits = true;
+};
+
+Refusal OpenRefused(ExplorerWindow& window, const QString& path) {
+    Refusal refusal;
+    QTimer::singleShot(0, [&refusal] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        refusal.text = box->text();
+        box->adjustSize();
+        refusal.fits = box->width() <= box->screen()->availableGeometry().width();
+        box->close();
+    });
+    if (window.OpenPicture(path)) {
+        QApplication::processEvents();  // the single shot, which finds no box
+    }
+    return refusal;
+}
+
+}  // namespace
 
 class TestExplorer : public QObject {
     Q_OBJECT
@@ -173,6 +239,69 @@ class TestExplorer : public QObject {
         Type(window, "a", "11");
         QVERIFY(field->styleSheet().isEmpty());
         QCOMPARE(window.Settings().fields.a, std::string("11"));
+    }
+
+    // A picture is opened with quivvel-render's checks of --from and its messages, before any
+    // work; a value of megabytes is quoted short.
+    void hostilePicturesAreRefusedWithTheCommandLinesReasons_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("memory") << "memory"
+                                << "--max-memory: a ";
+        QTest::newRow("key named twice") << "twice"
+                                         << "the picture records 'Quivvel:a' twice";
+        QTest::newRow("decimal separator") << "separator"
+                                           << "the recorded decimal separator ',' does not read";
+        QTest::newRow("1 MB of bad gradient") << "gradient"
+                                              << "--gradient: 'xxxxxxxxxx";
+        QTest::newRow("a folder") << "folder"
+                                  << "--from: Cannot open file";
+        QTest::newRow("larger than the limit") << "large"
+                                               << "is larger than 64 MiB";
+        QTest::newRow("a picture that opens") << "good"
+                                              << "";
+    }
+    void hostilePicturesAreRefusedWithTheCommandLinesReasons() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path;
+        if (kind == "memory") {
+            path = WritePicture(
+                dir, "memory.png",
+                {{"type", "density"}, {"trajectories", "100000000"}, {"count", "2147483647"}});
+        } else if (kind == "twice") {
+            path = WritePicture(dir, "twice.png", {}, "a");
+        } else if (kind == "separator") {
+            path = WritePicture(dir, "comma.png", {{"decimal-separator", ","}});
+        } else if (kind == "gradient") {
+            path = WritePicture(dir, "gradient.png",
+                                {{"type", "density"}, {"gradient", std::string(1 << 20, 'x')}});
+        } else if (kind == "folder") {
+            path = dir.filePath("folder.png");
+            QVERIFY(QDir(dir.path()).mkdir("folder.png"));
+        } else if (kind == "large") {
+            path = WritePicture(dir, "large.png", {});
+            QFile file(path);
+            QVERIFY(file.resize(qint64{65} << 20));  // sparse: no data is written
+        } else {
+            path = WritePicture(dir, "good.png", {{"a", "11"}, {"count", "1000"}});
+        }
+        ExplorerWindow window;
+        const run::RenderSettings before = window.Settings();
+        const Refusal refusal = OpenRefused(window, path);
+        if (reason.isEmpty()) {
+            QCOMPARE(refusal.text, QString());
+            QCOMPARE(window.Settings().fields.a, std::string("11"));
+            return;
+        }
+        QVERIFY2(refusal.text.contains(reason), qPrintable(refusal.text));
+        QVERIFY2(refusal.text.size() < 600, qPrintable(refusal.text.left(600)));
+        QVERIFY(refusal.fits);
+        QCOMPARE(window.Settings().fields.a, before.fields.a);
+        QCOMPARE(window.Settings().trajectories, before.trajectories);
+        QCOMPARE(window.windowTitle(), QString("Quivvel Explorer"));
     }
 
     void aFailingStepShowsThePictureUpToItAndWhy() {
