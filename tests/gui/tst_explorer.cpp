@@ -304,6 +304,27 @@ class TestExplorer : public QObject {
         QCOMPARE(window.windowTitle(), QString("Quivvel Explorer"));
     }
 
+    // Dots of the largest Count take half a minute: the status tells how far they have come,
+    // and a pause or a new Count stops them at once.
+    void aLongDotsPictureShowsProgressAndGivesWayToPauseAndNewCounts() {
+        ExplorerWindow window;
+        Shown(window);
+        emit window.Panel()->settingEdited("type", "dots");
+        Type(window, "count", "2147483647");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.StatusText().contains(QRegularExpression("^Drawing: [1-9][0-9,]* of "
+                                                            "2,147,483,647 steps, ")),
+            60000);
+        window.Area()->setFocus();
+        QTest::keyClick(window.Area(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(window.StatusText().startsWith("Paused at step "), 60000);
+        QVERIFY(window.StatusText().endsWith(" of 2,147,483,647"));
+        Type(window, "count", "300000");
+        WaitDone(window);
+        QVERIFY2(window.StatusText().startsWith("Done: 300,000 steps, "),
+                 qPrintable(window.StatusText()));
+    }
+
     void aFailingStepShowsThePictureUpToItAndWhy() {
         ExplorerWindow window;
         Shown(window);
