@@ -176,32 +176,46 @@ void ExplorerWindow::Change(ChangeOf change) {
     run::RenderSettings changed = settings_;
     try {
         change(changed);
-        run::ReadSettings(changed);
     } catch (const std::exception& error) {
-        statusBar()->showMessage(QString::fromStdString(error.what()), kMessageMilliseconds);
+        Refused({}, QString::fromStdString(error.what()));
         return;
     }
-    settings_ = changed;
-    panel_->Show(settings_);
-    Restart();
+    Apply(std::move(changed), {});
 }
 
 void ExplorerWindow::Edit(const std::string& name, const std::string& text) {
     run::RenderSettings changed = settings_;
     try {
         run::ApplySetting(changed, name, text);
-        run::ReadSettings(changed);
     } catch (const run::SettingError& error) {
         Refused(name, QString::fromStdString(error.what()));
         return;
+    }
+    Apply(std::move(changed), name);
+}
+
+// The one way the settings change, by a gesture or by the field of the setting `name`: read as
+// quivvel-render reads them and weighed against its memory limit. What cannot be drawn is
+// refused, the field (if any) says why and the picture keeps the last settings that could be.
+void ExplorerWindow::Apply(run::RenderSettings changed, const std::string& name) {
+    std::string problem;
+    try {
+        problem = MemoryProblemOf(changed, Threads());
+    } catch (const run::SettingError& error) {
+        problem = error.what();
     } catch (const rtl::Exception& error) {
-        Refused(name, QString::fromStdString(error.Message()));
+        problem = error.Message();
+    }
+    if (!problem.empty()) {
+        Refused(name, QString::fromStdString(problem));
         return;
     }
-    panel_->Mark(name, {});
-    statusBar()->clearMessage();
+    if (!name.empty()) {
+        panel_->Mark(name, {});
+        statusBar()->clearMessage();
+    }
     const bool colours = OnlyColoursDiffer(settings_, changed);
-    settings_ = changed;
+    settings_ = std::move(changed);
     panel_->Show(settings_);
     if (colours) {
         Retone();

@@ -52,6 +52,7 @@ class ExplorerWindow : public QMainWindow {
     void Edit(const std::string& name, const std::string& text);
     template <typename Change>
     void Change(Change change);
+    void Apply(run::RenderSettings changed, const std::string& name);
     void Restart();
     void Fit();
     void ResetView();

@@ -15,7 +15,21 @@ void Give(run::OptionReader& reader, const char* name, const std::string& value)
     reader.Apply(*entry, run::MainSpelling(*entry), value);
 }
 
+std::string ProblemOf(const run::RunOptions& options) {
+    render::RenderRequest request = run::ReadSettings(options.settings);
+    request.threads = run::ThreadsOf(options);
+    return run::MemoryProblem(options, request);
+}
+
 }  // namespace
+
+std::string MemoryProblemOf(const run::RenderSettings& settings, std::int32_t threads) {
+    run::RunOptions options;
+    options.settings = settings;
+    options.output = kPictureOutput;
+    options.jobs = threads;
+    return ProblemOf(options);
+}
 
 run::RenderSettings OpenedSettings(const std::string& path, run::ImageSize size,
                                    std::int32_t threads) {
@@ -25,14 +39,13 @@ run::RenderSettings OpenedSettings(const std::string& path, run::ImageSize size,
     Give(reader, "jobs", std::to_string(threads));
     Give(reader, "output", kPictureOutput);
     const run::RunOptions options = std::move(reader).Finish();
-    render::RenderRequest request;
+    std::string problem;
     try {
-        request = run::ReadSettings(options.settings);
+        problem = ProblemOf(options);
     } catch (const run::SettingError& error) {
         throw run::UsageError(error.what(), false);
     }
-    request.threads = run::ThreadsOf(options);
-    if (const std::string problem = run::MemoryProblem(options, request); !problem.empty()) {
+    if (!problem.empty()) {
         throw run::UsageError(problem, false);
     }
     return options.settings;

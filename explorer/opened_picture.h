@@ -4,6 +4,7 @@
 // separator, the options together, then the memory the picture needs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "run/settings/settings.h"
@@ -13,6 +14,11 @@ namespace explorer {
 
 // The name the checks give the picture's output; the explorer's copied line writes it too.
 inline constexpr const char* kPictureOutput = "quivvel-explorer.png";
+
+// "--max-memory: ..." as quivvel-render says it when a picture of `settings` drawn on `threads`
+// threads needs more than its default limit; empty when it fits. The explorer draws nothing
+// that the command line it copies would refuse for its memory.
+std::string MemoryProblemOf(const run::RenderSettings& settings, std::int32_t threads);
 
 // The settings of the picture `path`, drawn at `size` (the picture area's) on `threads`
 // threads. Throws run::UsageError with quivvel-render's message when that command line would

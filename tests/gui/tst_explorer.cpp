@@ -2,6 +2,7 @@
 // documented amounts, colours change without counting again, bad input is marked and kept
 // out of the picture.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "render/png/png_writer.h"
 #include "run/option_reader.h"
 #include "run/settings/field_reading.h"
+#include "run/settings/look_text.h"
 #include "run/settings/recorded_settings.h"
 
 using explorer::ExplorerWindow;
@@ -323,6 +325,106 @@ class TestExplorer : public QObject {
         WaitDone(window);
         QVERIFY2(window.StatusText().startsWith("Done: 300,000 steps, "),
                  qPrintable(window.StatusText()));
+    }
+
+    // The panel draws nothing the copied command line would refuse for its memory.
+    void trajectoriesBeyondTheMemoryLimitAreMarkedAndKeptOutOfThePicture() {
+        ExplorerWindow window;
+        Shown(window);
+        emit window.Panel()->settingEdited("count", "2147483647");
+        emit window.Panel()->settingEdited("trajectories", "100000000");
+        QWidget* field = window.Panel()->Field("trajectories");
+        QVERIFY2(field->toolTip().startsWith("--max-memory: a "), qPrintable(field->toolTip()));
+        QVERIFY(!field->styleSheet().isEmpty());
+        QCOMPARE(window.Settings().trajectories, 8);
+        QCOMPARE(window.Settings().fields.Count, std::string("2147483647"));
+        emit window.Panel()->settingEdited("trajectories", "5000");
+        QVERIFY(field->styleSheet().isEmpty());
+        QCOMPARE(window.Settings().trajectories, 5000);
+    }
+
+    // An opened picture's fields show exactly what is drawn: the text the setting's own
+    // option takes, not a value a spin box or a format of the panel's own makes of it.
+    void fieldsShowTheValuesDrawn_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("trajectories") << "trajectories"
+                                      << "5000"
+                                      << "trajectories"
+                                      << "5000";
+        QTest::newRow("yaw") << "view"
+                             << "1e300,0,0"
+                             << "yaw"
+                             << "1e+300";
+        QTest::newRow("pitch") << "view"
+                               << "0,0.1,0"
+                               << "pitch"
+                               << "0.1";
+        QTest::newRow("roll") << "view"
+                              << "10,20,-30.25"
+                              << "roll"
+                              << "-30.25";
+        QTest::newRow("no view") << "view"
+                                 << "none"
+                                 << "yaw"
+                                 << "";
+        QTest::newRow("gamma") << "gamma"
+                               << "1e-300"
+                               << "gamma"
+                               << "1e-300";
+        QTest::newRow("exposure") << "exposure"
+                                  << "1e300"
+                                  << "exposure"
+                                  << "1e+300";
+        QTest::newRow("count") << "count"
+                               << "2147483647"
+                               << "count"
+                               << "2147483647";
+        QTest::newRow("gradient's own stops") << "gradient"
+                                              << "#000000:0,#FF8000:0.5,#FFFFFF:1"
+                                              << "gradient"
+                                              << "#000000:0,#FF8000:0.5,#FFFFFF:1";
+        QTest::newRow("a named gradient") << "gradient"
+                                          << "magma"
+                                          << "gradient"
+                                          << "magma";
+    }
+    void fieldsShowTheValuesDrawn() {
+        QFETCH(QString, setting);
+        QFETCH(QString, recorded);
+        QFETCH(QString, field);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Recorded changes{{"type", "density"}, {"count", "1000"}};
+        changes[setting.toStdString()] = recorded.toStdString();
+        const QString path = WritePicture(dir, "picture.png", changes);
+        ExplorerWindow window;
+        const Refusal refusal = OpenRefused(window, path);
+        QVERIFY2(refusal.text.isEmpty(), qPrintable(refusal.text));
+        QWidget* widget = window.Panel()->findChild<QWidget*>(field);
+        QVERIFY(widget != nullptr);
+        if (auto* choice = qobject_cast<QComboBox*>(widget)) {
+            QCOMPARE(choice->currentData().toString(), shown);
+            QVERIFY(choice->currentText().contains(shown.left(20)));
+        } else {
+            auto* edit = qobject_cast<QLineEdit*>(widget);
+            QVERIFY(edit != nullptr);
+            QCOMPARE(edit->text(), shown);
+        }
+        // The copied line gives the same value.
+        const QString line = QString::fromStdString(window.CommandLine("x.png"));
+        const QString given =
+            setting == "view" ? QString::fromStdString(run::SettingText(window.Settings(), "view"))
+                              : shown;
+        if (recorded != "none") {
+            QVERIFY2(
+                line.contains("--" + setting + " " +
+                              QString::fromStdString(explorer::ShellQuoted(given.toStdString()))),
+                qPrintable(line));
+        }
     }
 
     void aFailingStepShowsThePictureUpToItAndWhy() {
