@@ -78,7 +78,10 @@ QString LocalFileOf(const QMimeData* data) {
 }  // namespace
 
 ExplorerWindow::ExplorerWindow(QWidget* parent)
-    : QMainWindow(parent), settings_(OpeningSettings()) {
+    : QMainWindow(parent),
+      settings_(OpeningSettings()),
+      numbers_(NumbersOf(settings_)),
+      request_(run::ReadSettings(settings_)) {
     setWindowTitle("Quivvel Explorer");
     setAcceptDrops(true);
     auto* central = new QWidget(this);
@@ -96,22 +99,27 @@ ExplorerWindow::ExplorerWindow(QWidget* parent)
     state_ = new QLabel(this);
     statusBar()->addPermanentWidget(state_);
     BuildMenus();
-    panel_->Show(settings_);
+    panel_->Show(Settings());
     connect(panel_, &SettingsPanel::settingEdited, this, &ExplorerWindow::Edit);
     connect(area_, &PictureArea::turned, this, [this](int dx, int dy) {
-        Change(
-            [&](run::RenderSettings& s) { Turn(s, dx * kDegreesPerPixel, dy * kDegreesPerPixel); });
+        Gesture([&](ViewNumbers& n) {
+            Turn(n.view, dx * kDegreesPerPixel, dy * kDegreesPerPixel);
+            return true;
+        });
     });
-    connect(area_, &PictureArea::moved, this,
-            [this](int dx, int dy) { Change([&](run::RenderSettings& s) { Move(s, dx, dy); }); });
+    connect(area_, &PictureArea::moved, this, [this](int dx, int dy) {
+        Gesture([&](ViewNumbers& n) { return Move(n.frame, dx, dy); });
+    });
     connect(area_, &PictureArea::zoomed, this, [this](double notches, QPoint at) {
-        Change([&](run::RenderSettings& s) {
-            ZoomAbout(s, std::pow(kZoomPerNotch, notches), at.x(), at.y());
+        Gesture([&](ViewNumbers& n) {
+            return ZoomAbout(n, settings_, std::pow(kZoomPerNotch, notches), at.x(), at.y());
         });
     });
     connect(area_, &PictureArea::fitAsked, this, &ExplorerWindow::Fit);
     connect(area_, &PictureArea::resized, this, [this](QSize size) {
         settings_.size = {std::max(size.width(), 1), std::max(size.height(), 1)};
+        request_.width = settings_.size.width;
+        request_.height = settings_.size.height;
         Restart();
     });
     drawing_ = std::make_unique<Drawing>([this](DrawnPicture picture) {
@@ -147,7 +155,10 @@ void ExplorerWindow::BuildMenus() {
     const auto turnKey = [this, view](const QString& name, const QKeySequence& key, double yaw,
                                       double pitch) {
         view->addAction(name, key, this, [this, yaw, pitch] {
-            Change([&](run::RenderSettings& s) { Turn(s, yaw, pitch); });
+            Gesture([&](ViewNumbers& n) {
+                Turn(n.view, yaw, pitch);
+                return true;
+            });
         });
     };
     turnKey("Turn &Left", Qt::Key_Left, -kDegreesPerKey, 0);
@@ -157,8 +168,9 @@ void ExplorerWindow::BuildMenus() {
     view->addSeparator();
     const auto zoomKey = [this, view](const QString& name, QList<QKeySequence> keys, double by) {
         QAction* action = view->addAction(name, this, [this, by] {
-            Change([&](run::RenderSettings& s) {
-                ZoomAbout(s, by, s.size.width / 2, s.size.height / 2);
+            Gesture([&](ViewNumbers& n) {
+                return ZoomAbout(n, settings_, by, settings_.size.width / 2,
+                                 settings_.size.height / 2);
             });
         });
         action->setShortcuts(keys);
@@ -171,20 +183,21 @@ void ExplorerWindow::BuildMenus() {
     view->addAction("&Pause or Resume", Qt::Key_Space, this, &ExplorerWindow::TogglePause);
 }
 
-template <typename ChangeOf>
-void ExplorerWindow::Change(ChangeOf change) {
-    run::RenderSettings changed = settings_;
-    try {
-        change(changed);
-    } catch (const std::exception& error) {
-        Refused({}, QString::fromStdString(error.what()));
+// A gesture changes the numbers only: no text is read or written, and the look and the memory
+// stay as they were.
+template <typename GestureOf>
+void ExplorerWindow::Gesture(GestureOf gesture) {
+    ViewNumbers moved = numbers_;
+    if (!gesture(moved)) {
         return;
     }
-    Apply(std::move(changed), {});
+    numbers_ = moved;
+    panel_->Show(Settings());
+    Restart();
 }
 
 void ExplorerWindow::Edit(const std::string& name, const std::string& text) {
-    run::RenderSettings changed = settings_;
+    run::RenderSettings changed = Settings();
     try {
         run::ApplySetting(changed, name, text);
     } catch (const run::SettingError& error) {
@@ -194,13 +207,16 @@ void ExplorerWindow::Edit(const std::string& name, const std::string& text) {
     Apply(std::move(changed), name);
 }
 
-// The one way the settings change, by a gesture or by the field of the setting `name`: read as
-// quivvel-render reads them and weighed against its memory limit. What cannot be drawn is
-// refused, the field (if any) says why and the picture keeps the last settings that could be.
+// The one way the settings change (a field's edit, an opened picture's settings are checked on
+// opening): read as quivvel-render reads them and weighed against its memory limit. What cannot
+// be drawn is refused, the field of `name` says why and the picture keeps the last settings
+// that could be.
 void ExplorerWindow::Apply(run::RenderSettings changed, const std::string& name) {
     std::string problem;
+    render::RenderRequest request;
     try {
         problem = MemoryProblemOf(changed, Threads());
+        request = run::ReadSettings(changed);
     } catch (const run::SettingError& error) {
         problem = error.what();
     } catch (const rtl::Exception& error) {
@@ -214,14 +230,26 @@ void ExplorerWindow::Apply(run::RenderSettings changed, const std::string& name)
         panel_->Mark(name, {});
         statusBar()->clearMessage();
     }
-    const bool colours = OnlyColoursDiffer(settings_, changed);
-    settings_ = std::move(changed);
-    panel_->Show(settings_);
+    const bool colours = OnlyColoursDiffer(Settings(), changed);
+    Take(std::move(changed), request);
     if (colours) {
         Retone();
     } else {
         Restart();
     }
+}
+
+void ExplorerWindow::Take(run::RenderSettings settings, const render::RenderRequest& request) {
+    settings_ = std::move(settings);
+    numbers_ = NumbersOf(settings_);
+    request_ = request;
+    panel_->Show(Settings());
+}
+
+run::RenderSettings ExplorerWindow::Settings() const {
+    run::RenderSettings settings = settings_;
+    WriteNumbers(settings, numbers_);
+    return settings;
 }
 
 // The field says why, the picture keeps the last settings that could be drawn.
@@ -233,7 +261,11 @@ void ExplorerWindow::Refused(const std::string& name, const QString& why) {
 void ExplorerWindow::Restart() {
     DrawingOrder order;
     order.generation = ++generation_;
-    order.request = run::ReadSettings(settings_);
+    order.request = request_;
+    order.request.view = numbers_.view;
+    order.request.pixelScale = render::RenderPixelScale(numbers_.frame.scaling);
+    order.request.offsetLeft = numbers_.frame.offsetLeft;
+    order.request.offsetTop = numbers_.frame.offsetTop;
     order.request.threads = Threads();
     order.fit = fitWanted_;
     order.look = look_;
@@ -251,8 +283,8 @@ void ExplorerWindow::Fit() {
 }
 
 void ExplorerWindow::ResetView() {
-    settings_.view = OpeningSettings().view;
-    panel_->Show(settings_);
+    numbers_.view = OpeningSettings().view;
+    panel_->Show(Settings());
     Fit();
 }
 
@@ -276,8 +308,8 @@ void ExplorerWindow::ShowPicture(const DrawnPicture& picture) {
     shownGeneration_ = picture.generation;
     if (picture.framing && picture.generation == generation_ && fitWanted_) {
         fitWanted_ = false;
-        ApplyFraming(settings_, *picture.framing);
-        panel_->Show(settings_);
+        numbers_.frame = *picture.framing;
+        panel_->Show(Settings());
     }
     counts_ = picture.counts;
     if (counts_ && picture.look != look_) {
@@ -300,7 +332,7 @@ QString ExplorerWindow::StatusText() const {
 }
 
 std::string ExplorerWindow::CommandLine(const std::string& output) const {
-    return CommandLineText(CommandLineArguments(settings_, output));
+    return CommandLineText(CommandLineArguments(Settings(), output));
 }
 
 void ExplorerWindow::CopyCommandLine() {
@@ -320,11 +352,11 @@ bool ExplorerWindow::OpenPicture(const QString& path) {
         RefusePicture(path, error.Message());
         return false;
     }
-    settings_ = opened;
+    Take(opened, run::ReadSettings(opened));
     for (const std::string_view setting : run::SettingNames()) {
         panel_->Mark(std::string(setting), {});
     }
-    panel_->Show(settings_);
+    panel_->Show(Settings());
     setWindowTitle(QFileInfo(path).fileName() + " \u2014 Quivvel Explorer");
     fitWanted_ = false;
     Retone();
@@ -368,7 +400,7 @@ void ExplorerWindow::ExportPicture() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    run::RenderSettings exported = settings_;
+    run::RenderSettings exported = Settings();
     exported.size = dialog.Size();
     RunExport(ExportOptions(exported, dialog.FileName().toStdString()), dialog.FileName());
 }
@@ -378,7 +410,7 @@ void ExplorerWindow::ExportTurntable() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    run::RenderSettings exported = settings_;
+    run::RenderSettings exported = Settings();
     exported.size = dialog.Size();
     RunExport(TurntableOptions(exported, dialog.FileName().toStdString(), dialog.Frames()),
               dialog.FileName());

@@ -17,6 +17,7 @@
 #include "explorer/drawing.h"
 #include "explorer/explorer_settings.h"
 #include "explorer/view_moves.h"
+#include "render/engine/read_inputs.h"
 #include "render/engine/render.h"
 #include "render/look/tone_map.h"
 #include "run/option_reader.h"
@@ -171,8 +172,10 @@ TEST(ViewMoves, ZoomKeepsThePointUnderThePointerWithinAPixel) {
         for (const auto& [x, y] : {std::pair{0, 0}, {400, 300}, {799, 17}, {123, 555}}) {
             SCOPED_TRACE(std::to_string(factor) + " at " + std::to_string(x) + "," +
                          std::to_string(y));
+            explorer::ViewNumbers numbers = explorer::NumbersOf(start);
+            ASSERT_TRUE(explorer::ZoomAbout(numbers, start, factor, x, y));
             run::RenderSettings zoomed = start;
-            explorer::ZoomAbout(zoomed, factor, x, y);
+            explorer::WriteNumbers(zoomed, numbers);
             const render::RenderRequest before = run::ReadSettings(start);
             const render::RenderRequest after = run::ReadSettings(zoomed);
             EXPECT_NEAR(after.pixelScale / before.pixelScale, factor, 0.01 * factor);
@@ -188,15 +191,39 @@ TEST(ViewMoves, ZoomKeepsThePointUnderThePointerWithinAPixel) {
 
 TEST(ViewMoves, TurnsByTheDocumentedAnglesAndKeepsThemWithinAHalfTurn) {
     run::RenderSettings s = explorer::OpeningSettings();
-    ASSERT_FALSE(s.view);
-    explorer::Turn(s, 40 * explorer::kDegreesPerPixel, -6 * explorer::kDegreesPerPixel);
-    ASSERT_TRUE(s.view);
-    EXPECT_EQ(*s.view, (render::ViewAngles{20, -3, 0}));
-    explorer::Turn(s, 170, -180);
-    EXPECT_EQ(*s.view, (render::ViewAngles{-170, 177, 0}));
-    explorer::Move(s, -5, 7);
+    explorer::ViewNumbers n = explorer::NumbersOf(s);
+    ASSERT_FALSE(n.view);
+    explorer::Turn(n.view, 40 * explorer::kDegreesPerPixel, -6 * explorer::kDegreesPerPixel);
+    ASSERT_TRUE(n.view);
+    EXPECT_EQ(*n.view, (render::ViewAngles{20, -3, 0}));
+    explorer::Turn(n.view, 170, -180);
+    EXPECT_EQ(*n.view, (render::ViewAngles{-170, 177, 0}));
+    EXPECT_TRUE(explorer::Move(n.frame, -5, 7));
+    explorer::WriteNumbers(s, n);
     EXPECT_EQ(s.fields.OffsetLeft, "-5");
     EXPECT_EQ(s.fields.OffsetTop, "7");
+    EXPECT_EQ(s.view, n.view);
+    n.frame.offsetLeft = 2147483000;
+    EXPECT_FALSE(explorer::Move(n.frame, 1000, 0));
+    EXPECT_EQ(n.frame.offsetLeft, 2147483000);
+}
+
+// The numbers are written as texts only where they differ from what the texts read: a scale
+// typed as "1.10" stays so until a gesture changes it, and the written scale reads back exactly.
+TEST(ViewMoves, NumbersBecomeTextsThatReadBackToThem) {
+    const run::RenderSettings typed = Set(explorer::OpeningSettings(), {{"scale", "1.10"}});
+    run::RenderSettings s = typed;
+    explorer::ViewNumbers n = explorer::NumbersOf(s);
+    EXPECT_EQ(n.frame.scaling, 1.1);
+    explorer::WriteNumbers(s, n);
+    EXPECT_EQ(s.fields.Scaling, "1.10");
+    for (const double scaling : {0.1 + 0.2, 1e-300, 123456789.0, 3.0 / 7}) {
+        n.frame.scaling = scaling;
+        s = typed;
+        explorer::WriteNumbers(s, n);
+        EXPECT_EQ(explorer::NumbersOf(s).frame.scaling, scaling) << s.fields.Scaling;
+        EXPECT_EQ(run::ReadSettings(s).pixelScale, render::RenderPixelScale(scaling));
+    }
 }
 
 TEST(ExplorerSettings, OnlyTheLookOfADensityPictureRecolours) {
