@@ -215,8 +215,8 @@ void ExplorerWindow::Apply(run::RenderSettings changed, const std::string& name)
     std::string problem;
     render::RenderRequest request;
     try {
-        problem = MemoryProblemOf(changed, Threads());
         request = run::ReadSettings(changed);
+        problem = MemoryProblemOf(changed, request, Threads());
     } catch (const run::SettingError& error) {
         problem = error.what();
     } catch (const rtl::Exception& error) {
@@ -230,7 +230,7 @@ void ExplorerWindow::Apply(run::RenderSettings changed, const std::string& name)
         panel_->Mark(name, {});
         statusBar()->clearMessage();
     }
-    const bool colours = OnlyColoursDiffer(Settings(), changed);
+    const bool colours = OnlyColoursDiffer(Request(), request);
     Take(std::move(changed), request);
     if (colours) {
         Retone();
@@ -244,6 +244,16 @@ void ExplorerWindow::Take(run::RenderSettings settings, const render::RenderRequ
     numbers_ = NumbersOf(settings_);
     request_ = request;
     panel_->Show(Settings());
+}
+
+// What is drawn: the request the texts read as, with the numbers gestures changed.
+render::RenderRequest ExplorerWindow::Request() const {
+    render::RenderRequest request = request_;
+    request.view = numbers_.view;
+    request.pixelScale = render::RenderPixelScale(numbers_.frame.scaling);
+    request.offsetLeft = numbers_.frame.offsetLeft;
+    request.offsetTop = numbers_.frame.offsetTop;
+    return request;
 }
 
 run::RenderSettings ExplorerWindow::Settings() const {
@@ -261,11 +271,7 @@ void ExplorerWindow::Refused(const std::string& name, const QString& why) {
 void ExplorerWindow::Restart() {
     DrawingOrder order;
     order.generation = ++generation_;
-    order.request = request_;
-    order.request.view = numbers_.view;
-    order.request.pixelScale = render::RenderPixelScale(numbers_.frame.scaling);
-    order.request.offsetLeft = numbers_.frame.offsetLeft;
-    order.request.offsetTop = numbers_.frame.offsetTop;
+    order.request = Request();
     order.request.threads = Threads();
     order.fit = fitWanted_;
     order.look = look_;
@@ -294,7 +300,7 @@ void ExplorerWindow::TogglePause() {
 }
 
 void ExplorerWindow::Retone() {
-    const render::ToneMapping look = run::ToneMappingOf(settings_);
+    const render::ToneMapping look = request_.density.look;
     drawing_->SetLook(look, ++look_);
     if (counts_) {
         area_->SetPicture(qtgfx::ToQImage(render::ToneMapImage(*counts_, look)));
@@ -313,8 +319,7 @@ void ExplorerWindow::ShowPicture(const DrawnPicture& picture) {
     }
     counts_ = picture.counts;
     if (counts_ && picture.look != look_) {
-        area_->SetPicture(
-            qtgfx::ToQImage(render::ToneMapImage(*counts_, run::ToneMappingOf(settings_))));
+        area_->SetPicture(qtgfx::ToQImage(render::ToneMapImage(*counts_, request_.density.look)));
     } else if (!picture.image.Empty()) {
         area_->SetPicture(qtgfx::ToQImage(picture.image));
     }
@@ -342,7 +347,7 @@ void ExplorerWindow::CopyCommandLine() {
 }
 
 bool ExplorerWindow::OpenPicture(const QString& path) {
-    run::RenderSettings opened;
+    OpenedPicture opened;
     try {
         opened = OpenedSettings(path.toStdString(), settings_.size, Threads());
     } catch (const run::UsageError& error) {
@@ -352,7 +357,7 @@ bool ExplorerWindow::OpenPicture(const QString& path) {
         RefusePicture(path, error.Message());
         return false;
     }
-    Take(opened, run::ReadSettings(opened));
+    Take(std::move(opened.settings), opened.request);
     for (const std::string_view setting : run::SettingNames()) {
         panel_->Mark(std::string(setting), {});
     }

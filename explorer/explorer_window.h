@@ -56,6 +56,7 @@ class ExplorerWindow : public QMainWindow {
     void Gesture(GestureOf gesture);
     void Apply(run::RenderSettings changed, const std::string& name);
     void Take(run::RenderSettings settings, const render::RenderRequest& request);
+    render::RenderRequest Request() const;
     void Restart();
     void Fit();
     void ResetView();

@@ -15,40 +15,39 @@ void Give(run::OptionReader& reader, const char* name, const std::string& value)
     reader.Apply(*entry, run::MainSpelling(*entry), value);
 }
 
-std::string ProblemOf(const run::RunOptions& options) {
-    render::RenderRequest request = run::ReadSettings(options.settings);
+std::string ProblemOf(const run::RunOptions& options, render::RenderRequest request) {
     request.threads = run::ThreadsOf(options);
     return run::MemoryProblem(options, request);
 }
 
 }  // namespace
 
-std::string MemoryProblemOf(const run::RenderSettings& settings, std::int32_t threads) {
+std::string MemoryProblemOf(const run::RenderSettings& settings,
+                            const render::RenderRequest& request, std::int32_t threads) {
     run::RunOptions options;
     options.settings = settings;
     options.output = kPictureOutput;
     options.jobs = threads;
-    return ProblemOf(options);
+    return ProblemOf(options, request);
 }
 
-run::RenderSettings OpenedSettings(const std::string& path, run::ImageSize size,
-                                   std::int32_t threads) {
+OpenedPicture OpenedSettings(const std::string& path, run::ImageSize size, std::int32_t threads) {
     run::OptionReader reader(run::InitialSettings(), run::ReadPictureFile);
     Give(reader, "from", path);
     Give(reader, "size", run::SizeText(size));
     Give(reader, "jobs", std::to_string(threads));
     Give(reader, "output", kPictureOutput);
     const run::RunOptions options = std::move(reader).Finish();
-    std::string problem;
+    render::RenderRequest request;
     try {
-        problem = ProblemOf(options);
+        request = run::ReadSettings(options.settings);
     } catch (const run::SettingError& error) {
         throw run::UsageError(error.what(), false);
     }
-    if (!problem.empty()) {
+    if (const std::string problem = ProblemOf(options, request); !problem.empty()) {
         throw run::UsageError(problem, false);
     }
-    return options.settings;
+    return {options.settings, request};
 }
 
 }  // namespace explorer

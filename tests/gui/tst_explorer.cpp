@@ -22,6 +22,7 @@
 #include "explorer/settings_panel.h"
 #include "explorer/view_moves.h"
 #include "qtgfx/qimage_bitmap.h"
+#include "render/engine/read_inputs.h"
 #include "render/look/tone_map.h"
 #include "render/png/png_writer.h"
 #include "run/option_reader.h"
@@ -186,6 +187,34 @@ class TestExplorer : public QObject {
         const double down = (at.y() - h - before.offsetTop) / before.pixelScale;
         QVERIFY(qAbs(w + across * after.pixelScale + after.offsetLeft - at.x()) <= 0.51);
         QVERIFY(qAbs(h + down * after.pixelScale + after.offsetTop - at.y()) <= 0.51);
+    }
+
+    // A drag changes the numbers it moves and writes no other text: a scale typed as "1.10"
+    // stays so, in the field and the copied line, until the wheel changes the scale.
+    void gesturesLeaveTypedTextsAsTheyWere() {
+        ExplorerWindow window;
+        Shown(window);
+        Type(window, "scale", "1.10");
+        WaitDone(window);
+        auto* scale = qobject_cast<QLineEdit*>(window.Panel()->Field("scale"));
+        explorer::PictureArea* area = window.Area();
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(area, QPoint(110, 104));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(110, 104));
+        QTest::mousePress(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
+        QTest::mouseMove(area, QPoint(53, 48));
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(53, 48));
+        QCOMPARE(window.Settings().fields.Scaling, std::string("1.10"));
+        QCOMPARE(scale->text(), QString("1.10"));
+        QVERIFY(QString::fromStdString(window.CommandLine("x.png")).contains("--scale 1.10 "));
+        QCOMPARE(qobject_cast<QLineEdit*>(window.Panel()->Field("view"))->text(), QString("5"));
+        const QPoint at(area->width() / 2, area->height() / 2);
+        QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area, &wheel);
+        QCOMPARE(window.Settings().fields.Scaling, std::string("1.38"));
+        QCOMPARE(scale->text(), QString("1.38"));
+        QCOMPARE(run::ReadSettings(window.Settings()).pixelScale, render::RenderPixelScale(1.38));
     }
 
     void arrowKeysTurnByFiveDegrees() {
