@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "cli/parsing/options.h"
 #include "explorer/drawing.h"
 #include "explorer/explorer_settings.h"
+#include "explorer/export_job.h"
 #include "explorer/view_moves.h"
 #include "render/engine/read_inputs.h"
 #include "render/engine/render.h"
@@ -23,6 +25,7 @@
 #include "run/option_reader.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/sweep.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -389,6 +392,26 @@ TEST(Drawing, ADotsOrLinePictureShowsProgressAndStopsWhenAsked) {
         const std::vector<explorer::DrawingState> last = pictures.StatesOf(3);
         EXPECT_EQ(std::count(last.begin(), last.end(), explorer::DrawingState::Done), 0);
     }
+}
+
+// Closing the window during an export abandons it: the job stops as Ctrl+C stops a run, leaves
+// no file, and from the moment it is let go tells nobody anything (the window is gone).
+TEST(ExportJob, ALetGoExportCallsNothingAndLeavesNoFile) {
+    test_support::TempFolder folder{"quivvel-explorer-export"};
+    const run::RenderSettings longest = Set(
+        run::InitialSettings(), {{"type", "dots"}, {"size", "200x150"}, {"count", "2147483647"}});
+    std::atomic<int> calls{0};
+    {
+        explorer::ExportJob job(explorer::ExportOptions(longest, folder.In("long.png")),
+                                [&calls](int, const std::string&) { calls.fetch_add(1); });
+        for (int i = 0; i < 600 && job.Progress() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_GT(job.Progress(), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
 }
 
 }  // namespace
