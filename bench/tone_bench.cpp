@@ -53,3 +53,27 @@ void EqualiserAlone(benchmark::State& state) {
 }
 BENCHMARK(EqualiserAlone)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+namespace {
+// The glow over a toned 3840 × 2160 picture (the counts above), on one thread and on every
+// core, for the radius: its cost does not grow with the radius.
+void GlowAlone(benchmark::State& state) {
+    render::ToneMapping mapping;
+    mapping.gradient = render::Gradient::Parse("magma");
+    const gfx::Bitmap toned = render::ToneMapImage(Counts(), mapping);
+    const render::Glow glow{static_cast<double>(state.range(0)), 1};
+    const auto threads = static_cast<std::int32_t>(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        gfx::Bitmap image = toned;
+        state.ResumeTiming();
+        render::ApplyGlow(image, glow, threads);
+        benchmark::DoNotOptimize(image.Data());
+    }
+}
+BENCHMARK(GlowAlone)
+    ->ArgNames({"radius", "threads"})
+    ->ArgsProduct({{8, 1000}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -17,6 +17,7 @@
 #include "run/settings/field_reading.h"
 #include "run/settings/recorded_settings.h"
 #include "run/settings/sweep.h"
+#include "run/trajectory_starts.h"
 
 namespace run {
 
@@ -239,6 +240,11 @@ int RunAnimation(const RunOptions& options, const RunEnvironment& env) {
             ReadSettings(AnimationFrames(options).SettingsOf(options.animation.range.first));
         first.density.keepCounts = !options.countsFile.empty();
         if (const std::string problem = MemoryProblem(options, first); !problem.empty()) {
+            Complain(env) << problem << "\n";
+            return kExitUsage;
+        }
+        if (const std::string problem = StartsProblem(first, [&env] { return !Interrupted(env); });
+            !problem.empty()) {
             Complain(env) << problem << "\n";
             return kExitUsage;
         }

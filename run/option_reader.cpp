@@ -120,6 +120,9 @@ void CheckDensity(const RunOptions& options) {
             "(--type density -o NAME.png)",
             false);
     }
+    if (s.glow.On() && !density) {
+        throw UsageError("--glow: only a density image (--type density) glows", false);
+    }
     if (s.trajectories > 1 && !density) {
         throw UsageError(
             "--trajectories: several trajectories make a density image only (--type "

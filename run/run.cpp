@@ -16,6 +16,7 @@
 #include "run/outputs/picture_outputs.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/recorded_settings.h"
+#include "run/trajectory_starts.h"
 
 namespace run {
 
@@ -119,6 +120,14 @@ int Render(const RunOptions& options, const RunEnvironment& env) {
     if (const std::string problem = MemoryProblem(options, request); !problem.empty()) {
         Complain(env) << problem << "\n";
         return kExitUsage;
+    }
+    if (const std::string problem = StartsProblem(request, [&env] { return !Interrupted(env); });
+        !problem.empty()) {
+        Complain(env) << problem << "\n";
+        return kExitUsage;
+    }
+    if (Interrupted(env)) {
+        return ReportInterruption(env);
     }
     std::unique_ptr<PictureOutputs> outputs;
     try {

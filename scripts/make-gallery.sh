@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws the density pictures of the README's gallery into docs/gallery with quivvel-render.
+# Draws the density pictures of the rendering guide's gallery into docs/gallery with quivvel-render.
 # Each picture records its settings: quivvel-render --from docs/gallery/NAME.png -o x.png
 # draws it again. Usage: scripts/make-gallery.sh [path/to/quivvel-render]
 set -euo pipefail
@@ -25,3 +25,7 @@ mkdir -p "$out"
 "$render" --type density --count 100000000 --size 960x720 --scale 3 --view 0,90 \
     --offset-left 255 --offset-top 60 --gradient magma --aa 4 \
     -o "$out/density-poster-crop.png"
+
+# The same side view in light: a bloom of 10 pixels, 0.7 of it added in linear light.
+"$render" --type density --count 10000000 --size 960x720 --fit --view 30,90 \
+    --gradient inferno --aa 4 --glow 10,0.7 -o "$out/density-glow.png"

@@ -118,6 +118,7 @@ gfx::Bitmap ToneMapImage(const DensityCounts& counts, const ToneMapping& mapping
         counts, mapping, gfx::PixelOf(mapping.background),
         [](const std::array<double, 3>& c) { return PixelOf(c); },
         [out](std::size_t i, gfx::PixelWord pixel) { out[i] = pixel; });
+    ApplyGlow(image, mapping.glow);
     return image;
 }
 
@@ -131,7 +132,9 @@ gfx::Bitmap ToneMapImage(DensityCounts&& counts, const ToneMapping& mapping) {
         counts, mapping, gfx::PixelOf(mapping.background),
         [](const std::array<double, 3>& c) { return PixelOf(c); },
         [words](std::size_t i, gfx::PixelWord pixel) { words[i] = pixel; });
-    return gfx::Bitmap(counts.width, counts.height, std::move(counts.counts));
+    gfx::Bitmap image(counts.width, counts.height, std::move(counts.counts));
+    ApplyGlow(image, mapping.glow);
+    return image;
 }
 
 DeepImage ToneMapDeepImage(const DensityCounts& counts, const ToneMapping& mapping) {
@@ -145,6 +148,7 @@ DeepImage ToneMapDeepImage(const DensityCounts& counts, const ToneMapping& mappi
             out[3 * i + 1] = pixel[1];
             out[3 * i + 2] = pixel[2];
         });
+    ApplyGlow(image, mapping.glow);
     return image;
 }
 

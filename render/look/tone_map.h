@@ -9,6 +9,7 @@
 #include "gfx/colour.h"
 #include "render/look/deep_image.h"
 #include "render/look/density_counts.h"
+#include "render/look/glow.h"
 #include "render/look/gradient.h"
 
 namespace render {
@@ -32,6 +33,7 @@ struct ToneMapping {
     double exposure = 1.0;         // > 0; a brightness factor, levels past 1 stay at 1
     Gradient gradient;
     gfx::Colour background = gfx::kBlack;
+    Glow glow;  // over the coloured picture, when on
 };
 
 // The level from 0 to 1 of a count in an image whose largest count is maxCount:
@@ -46,7 +48,8 @@ double ToneLevel(std::uint32_t count, std::uint32_t maxCount, const ToneMapping&
 double ExposedLevel(double level, const ToneMapping& mapping) noexcept;
 
 // Zero counts in exactly the background colour; every other pixel is the gradient's colour at
-// its level, each channel round(255 * c) (8 bits) or round(65535 * c) (16 bits).
+// its level, each channel round(255 * c) (8 bits) or round(65535 * c) (16 bits). Then the glow,
+// when the mapping has one (glow.h).
 gfx::Bitmap ToneMapImage(const DensityCounts& counts, const ToneMapping& mapping);
 // The same, written over the counters, which become the image's pixels: no second buffer.
 gfx::Bitmap ToneMapImage(DensityCounts&& counts, const ToneMapping& mapping);

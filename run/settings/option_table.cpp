@@ -120,6 +120,34 @@ struct PositiveCodec {
     static std::string Text(double value) { return DecimalText(value); }
 };
 
+// RADIUS[,AMOUNT] of a bloom, or none.
+struct GlowCodec {
+    static constexpr ValueKind kKind = ValueKind::Text;
+    static render::Glow Read(std::string_view option, const std::string& value) {
+        if (value == "none") {
+            return {};
+        }
+        const std::size_t comma = value.find(',');
+        const std::optional<double> radius = ParseDecimalText(value.substr(0, comma));
+        const std::optional<double> amount = comma == std::string::npos
+                                                 ? std::optional(1.0)
+                                                 : ParseDecimalText(value.substr(comma + 1));
+        if (!radius || !amount || !(*radius > 0 && *radius <= render::kMostGlowRadius) ||
+            !(*amount >= 0 && *amount <= render::kMostGlowAmount)) {
+            Reject(option, value,
+                   "a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, AMOUNT 0 to "
+                   "10, '.' as the decimal point; or none)");
+        }
+        return {*radius, *amount};
+    }
+    static std::string Text(const render::Glow& glow) {
+        if (!glow.On()) {
+            return "none";
+        }
+        return DecimalText(glow.radius) + (glow.amount == 1 ? "" : "," + DecimalText(glow.amount));
+    }
+};
+
 // A built-in gradient's name or stops, kept as written; empty for the background to --fg.
 struct GradientCodec {
     static constexpr ValueKind kKind = ValueKind::Gradient;
@@ -355,6 +383,11 @@ OptionEntry Described(OptionEntry entry, std::string_view manual) {
     return entry;
 }
 
+OptionEntry RecordedWhenSet(OptionEntry entry) {
+    entry.recordedWhenSet = true;
+    return entry;
+}
+
 OptionEntry WithoutDefault(OptionEntry entry) {
     entry.showDefault = false;
     return entry;
@@ -503,6 +536,21 @@ pixels with a count of 1 or more; then level = min(1, exposure \(mu L)^(1/gamma)
             Setting<&R::exposure, PositiveCodec>("exposure", "E", G::Look,
                                                  "brightness factor, clipped at full", S::Positive),
             R"roff(Above 0 (default @DEFAULT@): multiplies every level; levels past full stay full.)roff"),
+        Described(
+            RecordedWhenSet(Setting<&R::glow, GlowCodec>(
+                "glow", "R[,A]", G::Look,
+                "a bloom: the picture blurred over R pixels (at most\n"
+                "1000) and added A times (0 to 10, or 1)")),
+            R"roff(A bloom over a density picture (default @DEFAULT@): the coloured picture in linear light,
+blurred over
+.I R
+pixels (above 0, at most 1000; a Gaussian of standard deviation
+.IR R /3,
+as three box blurs each way), is added
+.I A
+times (0 to 10, default 1) and clipped.
+The blur is worked in whole numbers, so the picture is the same on any number of threads.
+It only colours: the counts are the same with or without it.)roff"),
         Described(WithChoices(WithoutDefault(Setting<&R::gradient, GradientCodec>(
                                   "gradient", "G", G::Look,
                                   "viridis, magma, inferno, fire, grey, or stops such as\n"

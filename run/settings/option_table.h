@@ -60,6 +60,9 @@ struct OptionEntry {
     SettingSetter set = nullptr;
     SettingReader text = nullptr;
     bool recorded = false;
+    // Recorded only where it differs from its default: a setting newer than the pictures
+    // already made, so that those keep their bytes when they are drawn again.
+    bool recordedWhenSet = false;
     bool showDefault = false;  // --help adds "(default X)" from `text` of the initial settings
     // Anything else the run is asked for.
     RunSetter apply = nullptr;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <set>
 
+#include "run/settings/option_table.h"
+
 namespace run {
 
 namespace {
@@ -28,9 +30,16 @@ void ApplyOne(const render::PngText& text, RenderSettings& settings) {
     } else if (name == "version") {
         settings.version = text.text;
     } else if (name == "decimal-separator") {
+        // The fields are written with a full stop or a comma; any other character would read
+        // the recorded numbers as something else ('0' makes c = 2.66666666666667 a 2 followed
+        // by fifteen digits).
         if (text.text.size() != 1) {
             throw SettingError("decimal-separator: " + rtl::QuotedValue(text.text) +
                                " is not one character");
+        }
+        if (text.text != "." && text.text != ",") {
+            throw SettingError("decimal-separator: " + rtl::QuotedValue(text.text) +
+                               " is neither '.' nor ','");
         }
         settings.decimalSeparator = text.text[0];
     }
@@ -51,8 +60,13 @@ void RefuseTwice(const std::vector<render::PngText>& texts) {
 std::vector<render::PngText> RecordSettings(const RenderSettings& settings,
                                             std::string_view version, std::string_view stopped) {
     std::vector<render::PngText> texts{{Key("version"), std::string(version)}};
+    const RenderSettings defaults = InitialSettings();
     for (const std::string_view name : SettingNames()) {
-        texts.push_back({Key(name), SettingText(settings, name)});
+        std::string text = SettingText(settings, name);
+        if (FindOption(name)->recordedWhenSet && text == SettingText(defaults, name)) {
+            continue;
+        }
+        texts.push_back({Key(name), std::move(text)});
     }
     texts.push_back({Key("decimal-separator"), std::string(1, settings.decimalSeparator)});
     if (!stopped.empty()) {

@@ -90,6 +90,7 @@ render::ToneMapping ToneMappingOf(const RenderSettings& settings) {
                         ? render::Gradient::Between(settings.background, settings.foreground)
                         : render::Gradient::Parse(settings.gradient);
     look.background = settings.background;
+    look.glow = settings.glow;
     return look;
 }
 

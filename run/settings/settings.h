@@ -32,6 +32,7 @@ struct RenderSettings {
     double gamma = render::kDefaultGamma;
     double exposure = 1.0;
     std::string gradient;  // a gradient's name or stops; empty: from the background to --fg
+    render::Glow glow;     // off unless given
     std::int32_t supersample = 1;
     std::int32_t depth = 8;         // bits per channel of a density PNG
     std::int32_t trajectories = 1;  // a density picture's Count shared among these

@@ -164,6 +164,17 @@ TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
         {{"--gamma", "2.2"}, [](RunOptions& o) { o.settings.gamma = 2.2; }},
         {{"--exposure", "0.5"}, [](RunOptions& o) { o.settings.exposure = 0.5; }},
         {{"--gradient", "magma"}, [](RunOptions& o) { o.settings.gradient = "magma"; }},
+        {{"--type", "density", "--glow", "8"},
+         [](RunOptions& o) {
+             o.settings.type = render::DrawType::Density;
+             o.settings.glow = {8, 1};
+         }},
+        {{"--type", "density", "--glow=1000,0"},
+         [](RunOptions& o) {
+             o.settings.type = render::DrawType::Density;
+             o.settings.glow = {1000, 0};
+         }},
+        {{"--glow", "2.5,10", "--glow", "none"}, [](RunOptions&) {}},
         {{"--aa", "8"}, [](RunOptions& o) { o.settings.supersample = 8; }},
         {{"--type", "density", "-o", "d.png", "--depth", "16"},
          [](RunOptions& o) {
@@ -254,6 +265,54 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
          false},
         {{"-o", "x.png", "--exposure", "inf"},
          "--exposure: 'inf' is not a number above 0 (with '.' as the decimal point)",
+         false},
+        // Only a density picture is toned, and so only it glows.
+        {{"-o", "x.png", "--glow", "8"},
+         "--glow: only a density image (--type density) glows",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "0"},
+         "--glow: '0' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "-1"},
+         "--glow: '-1' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "1000.5"},
+         "--glow: '1000.5' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "8,10.5"},
+         "--glow: '8,10.5' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "8,-1"},
+         "--glow: '8,-1' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "x"},
+         "--glow: 'x' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "8,"},
+         "--glow: '8,' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", ",2"},
+         "--glow: ',2' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "nan"},
+         "--glow: 'nan' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "8,2,1"},
+         "--glow: '8,2,1' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
+         false},
+        {{"-o", "x.png", "--type", "density", "--glow", "1e999"},
+         "--glow: '1e999' is not a glow (RADIUS[,AMOUNT], RADIUS above 0 and at most 1000 pixels, "
+         "AMOUNT 0 to 10, '.' as the decimal point; or none)",
          false},
         {{"-o", "x.png", "--view", "1,2,3,4"},
          "--view: '1,2,3,4' is not a view (YAW,PITCH or YAW,PITCH,ROLL in degrees, '.' as the "
@@ -448,6 +507,8 @@ TEST_F(ParseOptionsTest, FromIgnoresOtherKeysAndRefusesWhatItCannotUse) {
          "--from p.png: --plane: 'q' is not a plane (x-y, z-y or x-z)"},
         {{{"Quivvel:version", "1"}, {"Quivvel:decimal-separator", ""}},
          "--from p.png: decimal-separator: '' is not one character"},
+        {{{"Quivvel:version", "1"}, {"Quivvel:decimal-separator", "0"}},
+         "--from p.png: decimal-separator: '0' is neither '.' nor ','"},
         // Which of two values was meant is not guessed, even when both are the same.
         {{{"Quivvel:version", "1"}, {"Quivvel:count", "5"}, {"Quivvel:count", "6"}},
          "--from p.png: the picture records 'Quivvel:count' twice"},

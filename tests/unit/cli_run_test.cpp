@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -294,6 +295,50 @@ TEST_F(CliRun, FromAFileThatIsNoPictureIsAUsageError) {
 
 // Step 101 is the only point a count of 102 draws. Its pixel is worked out from the steps
 // here, and the offsets bring it to (60, 30) of a 101 x 51 image if the centre is (50, 25).
+TEST_F(CliRun, AGlowingPictureIsTheSameOnAnyThreadsAndDrawnAgainFromItsSettings) {
+    const Args picture{"--type", "density", "--count", "300000",     "--trajectories",
+                       "4",      "--size",  "161x97",  "--gradient", "inferno"};
+    const auto made = [&](const std::string& name, Args more) {
+        Args args = picture;
+        args.insert(args.end(), more.begin(), more.end());
+        args.insert(args.end(), {"-o", Path(name)});
+        EXPECT_EQ(Run(args), run::kExitSuccess) << err.str();
+        return FileBytes(name);
+    };
+    const Bytes one = made("one.png", {"--glow", "6,2.5", "-j1"});
+    EXPECT_EQ(made("two.png", {"--glow", "6,2.5", "-j2"}), one);
+    EXPECT_EQ(made("three.png", {"--glow=6,2.5", "-j3"}), one);
+    EXPECT_EQ(Run({"--from", Path("one.png"), "-o", Path("again.png")}), run::kExitSuccess);
+    EXPECT_EQ(FileBytes("again.png"), one);
+
+    const auto texts = render::ReadPngTexts(one.data(), one.size());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), render::PngText{"Quivvel:glow", "6,2.5"}),
+              texts.end());
+    // Without a glow nothing new is recorded, as in the pictures made before there was one.
+    const Bytes plain = made("plain.png", {});
+    const auto plainTexts = render::ReadPngTexts(plain.data(), plain.size());
+    EXPECT_TRUE(std::none_of(plainTexts.begin(), plainTexts.end(),
+                             [](const render::PngText& t) { return t.key == "Quivvel:glow"; }));
+    EXPECT_EQ(plainTexts.size() + 1, texts.size());
+    // The glow only colours: it brightens, never darkens, and a glow of nothing added is none.
+    const gfx::Bitmap lit = render::DecodePng(one.data(), one.size());
+    const gfx::Bitmap dark = render::DecodePng(plain.data(), plain.size());
+    std::size_t brighter = 0;
+    for (std::int32_t y = 0; y < lit.Height(); ++y) {
+        for (std::int32_t x = 0; x < lit.Width(); ++x) {
+            const gfx::Colour a = gfx::ColourOf(lit.Row(y)[x]);
+            const gfx::Colour b = gfx::ColourOf(dark.Row(y)[x]);
+            EXPECT_GE(gfx::RedOf(a) + gfx::GreenOf(a) + gfx::BlueOf(a),
+                      gfx::RedOf(b) + gfx::GreenOf(b) + gfx::BlueOf(b));
+            brighter += a != b;
+        }
+    }
+    EXPECT_GT(brighter, std::size_t(lit.Width()) * std::size_t(lit.Height()) / 4);
+    const Bytes none = made("none.png", {"--glow", "6,0"});
+    const gfx::Bitmap unlit = render::DecodePng(none.data(), none.size());
+    EXPECT_TRUE(SameImage(unlit, dark));
+}
+
 TEST_F(CliRun, SizeMovesTheCentreAsTheViewWindowsClientSizeDoes) {
     const render::ParamBlock params{10.0, 28.0,
                                     static_cast<double>(rtl::StrToFloat("2.66666666666667")), 0};
@@ -408,6 +453,21 @@ TEST_F(CliRun, AFailingStepWritesNothingAndLeavesAnEarlierFile) {
     }
     EXPECT_EQ(FileBytes("x.bmp"), (Bytes{'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
     EXPECT_EQ(Folder(), (std::vector<std::string>{"x.bmp", "x.png"}));
+}
+
+TEST_F(CliRun, StartsWhoseStepsFailAreRefusedBeforeAnyWork) {
+    // Trajectory 84702 starts at x = 84.801 and fails at step 340, long after the render began.
+    for (const char* keep : {"--jobs=1", "--keep-partial"}) {
+        EXPECT_EQ(Run({"--type", "density", "--trajectories", "200000", "--count", "100000000",
+                       keep, "-o", Path("many.png")}),
+                  run::kExitUsage);
+        EXPECT_NE(err.str().find("quivvel-render: --trajectories: trajectory 84702 starts at "
+                                 "x = 84.801"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_NE(err.str().find("at most 84701 trajectories work"), std::string::npos);
+    }
+    EXPECT_TRUE(Folder().empty());
 }
 
 TEST_F(CliRun, KeepPartialWritesTheImageDrawnUpToTheFailingStep) {

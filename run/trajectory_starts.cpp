@@ -1,0 +1,90 @@
+#include "run/trajectory_starts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/engine/trajectory.h"
+#include "render/engine/trajectory_bundle.h"
+#include "run/run_environment.h"
+#include "run/settings/look_text.h"
+
+namespace run {
+
+namespace {
+
+// The positions of a probe go nowhere: only whether the steps fail matters.
+class NoSink final : public render::PositionSink {
+  public:
+    void MoveTo(gfx::Point) override {}
+    void Draw(std::span<const gfx::Point>) override {}
+};
+
+// The largest |x| trajectory 1 reaches in its first kStartProbeSteps steps; nothing when it
+// fails there, as then the run fails whatever the other starts do.
+std::optional<double> ReachOfFirst(const render::StepSetup& setup) {
+    double reach = std::fabs(render::TrajectoryStart(1).x);
+    const render::StepObserver observer = [&reach](const render::StepBatch& batch) {
+        for (const render::Point3& p : batch.points) {
+            reach = std::max(reach, std::fabs(p.x));
+        }
+    };
+    NoSink sink;
+    render::StepSetup probe = setup;
+    probe.params.Count = kStartProbeSteps;
+    render::AttractorRun run(probe, sink, &observer);
+    if (run.RunUntil(kStartProbeSteps)) {
+        return std::nullopt;
+    }
+    return reach;
+}
+
+}  // namespace
+
+std::optional<FailingStart> FirstFailingStart(const render::RenderRequest& request,
+                                              const std::function<bool()>& goOn) {
+    if (request.type != render::DrawType::Density || !request.runSteps ||
+        request.trajectories <= 1) {
+        return std::nullopt;
+    }
+    const std::int32_t count = request.params.Count;
+    const std::int32_t trajectories = render::TrajectoriesWithSteps(count, request.trajectories);
+    const std::int32_t fineness =
+        std::clamp(request.density.supersample, 1, render::kMaxSupersample);
+    const render::StepSetup setup = render::StepSetupOf(request, fineness);
+    const std::optional<double> reach = ReachOfFirst(setup);
+    if (!reach) {
+        return std::nullopt;
+    }
+    NoSink sink;
+    for (std::int32_t k = 2; k <= trajectories; ++k) {
+        const render::Point3 start = render::TrajectoryStart(k);
+        if (std::fabs(start.x) <= *reach) {
+            continue;
+        }
+        if (!goOn()) {
+            return std::nullopt;
+        }
+        const std::int32_t steps =
+            std::min(render::TrajectorySteps(count, trajectories, k), kStartProbeSteps);
+        render::AttractorRun run(setup, sink, start, 0);
+        if (const std::optional<render::RenderFailure> failure = run.RunUntil(steps)) {
+            return FailingStart{k, start.x, *failure};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string StartsProblem(const render::RenderRequest& request, const std::function<bool()>& goOn) {
+    const std::optional<FailingStart> failing = FirstFailingStart(request, goOn);
+    if (!failing) {
+        return {};
+    }
+    render::RenderFailure failure = failing->failure;
+    failure.trajectory = 0;  // named before
+    return "--trajectories: trajectory " + std::to_string(failing->trajectory) +
+           " starts at x = " + DecimalText(failing->x) + ", where its steps fail (" +
+           FailureText(failure) + "); at most " + std::to_string(failing->trajectory - 1) +
+           " trajectories work with these settings";
+}
+
+}  // namespace run
