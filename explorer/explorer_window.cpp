@@ -34,6 +34,7 @@
 #include "run/settings/field_reading.h"
 #include "run/settings/look_text.h"
 #include "run/settings/recorded_settings.h"
+#include "run/trajectory_starts.h"
 
 namespace explorer {
 
@@ -208,15 +209,21 @@ void ExplorerWindow::Edit(const std::string& name, const std::string& text) {
 }
 
 // The one way the settings change (a field's edit, an opened picture's settings are checked on
-// opening): read as quivvel-render reads them and weighed against its memory limit. What cannot
-// be drawn is refused, the field of `name` says why and the picture keeps the last settings
-// that could be.
+// opening): read as quivvel-render reads them, weighed against its memory limit and, unless
+// only the colours change, their trajectories' starts looked at as it looks at them. What
+// cannot be drawn is refused, the field of `name` says why and the picture keeps the last
+// settings that could be.
 void ExplorerWindow::Apply(run::RenderSettings changed, const std::string& name) {
     std::string problem;
     render::RenderRequest request;
+    bool colours = false;
     try {
         request = run::ReadSettings(changed);
         problem = MemoryProblemOf(changed, request, Threads());
+        colours = OnlyColoursDiffer(Request(), request);
+        if (problem.empty() && !colours) {
+            problem = run::StartsProblem(request, [] { return true; });
+        }
     } catch (const run::SettingError& error) {
         problem = error.what();
     } catch (const rtl::Exception& error) {
@@ -230,7 +237,6 @@ void ExplorerWindow::Apply(run::RenderSettings changed, const std::string& name)
         panel_->Mark(name, {});
         statusBar()->clearMessage();
     }
-    const bool colours = OnlyColoursDiffer(Request(), request);
     Take(std::move(changed), request);
     if (colours) {
         Retone();

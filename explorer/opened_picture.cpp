@@ -5,6 +5,7 @@
 #include "run/outputs/picture_file.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/option_table.h"
+#include "run/trajectory_starts.h"
 
 namespace explorer {
 
@@ -45,6 +46,10 @@ OpenedPicture OpenedSettings(const std::string& path, run::ImageSize size, std::
         throw run::UsageError(error.what(), false);
     }
     if (const std::string problem = ProblemOf(options, request); !problem.empty()) {
+        throw run::UsageError(problem, false);
+    }
+    if (const std::string problem = run::StartsProblem(request, [] { return true; });
+        !problem.empty()) {
         throw run::UsageError(problem, false);
     }
     return {options.settings, request};

@@ -1,7 +1,8 @@
 // The settings of a picture opened in the explorer (File > Open, a file dropped on the window,
 // the command line's argument), read and checked as quivvel-render --from FILE checks them
 // before any work: the file's size and kind, a key recorded twice, the recorded decimal
-// separator, the options together, then the memory the picture needs.
+// separator, the options together, the memory the picture needs, then whether its
+// trajectories' starts can be stepped.
 #pragma once
 
 #include <cstdint>

@@ -36,6 +36,12 @@ namespace {
 
 using Recorded = std::map<std::string, std::string>;
 
+// quivvel-render's refusal of 200000 trajectories of a Count of 100000000: past trajectory
+// 84701 the starts lie where the steps fail.
+const QString kStartsRefusal =
+    "--trajectories: trajectory 84702 starts at x = 84.801, where its steps fail (step 340: "
+    "Invalid floating point operation); at most 84701 trajectories work with these settings";
+
 // A small PNG recording the settings quivvel-render records for its defaults, with `changes`
 // to the recorded texts (by setting name); `twice` is recorded a second time.
 QString WritePicture(const QTemporaryDir& dir, const QString& name, const Recorded& changes,
@@ -279,6 +285,7 @@ class TestExplorer : public QObject {
         QTest::addColumn<QString>("reason");
         QTest::newRow("memory") << "memory"
                                 << "--max-memory: a ";
+        QTest::newRow("trajectories starting where the steps fail") << "starts" << kStartsRefusal;
         QTest::newRow("key named twice") << "twice"
                                          << "the picture records 'Quivvel:a' twice";
         QTest::newRow("decimal separator") << "separator"
@@ -302,6 +309,10 @@ class TestExplorer : public QObject {
             path = WritePicture(
                 dir, "memory.png",
                 {{"type", "density"}, {"trajectories", "100000000"}, {"count", "2147483647"}});
+        } else if (kind == "starts") {
+            path = WritePicture(
+                dir, "starts.png",
+                {{"type", "density"}, {"trajectories", "200000"}, {"count", "100000000"}});
         } else if (kind == "twice") {
             path = WritePicture(dir, "twice.png", {}, "a");
         } else if (kind == "separator") {
@@ -370,6 +381,23 @@ class TestExplorer : public QObject {
         emit window.Panel()->settingEdited("trajectories", "5000");
         QVERIFY(field->styleSheet().isEmpty());
         QCOMPARE(window.Settings().trajectories, 5000);
+    }
+
+    // Nor what it would refuse for trajectories whose starts the steps cannot follow.
+    void trajectoriesStartingWhereTheStepsFailAreMarkedAndKeptOutOfThePicture() {
+        ExplorerWindow window;
+        Shown(window);
+        Type(window, "count", "100000000");
+        Type(window, "trajectories", "200000");
+        QWidget* field = window.Panel()->Field("trajectories");
+        QCOMPARE(field->toolTip(), kStartsRefusal);
+        QVERIFY(!field->styleSheet().isEmpty());
+        QCOMPARE(window.statusBar()->currentMessage(), kStartsRefusal);
+        QCOMPARE(window.Settings().trajectories, 20000);  // the last text typed that works
+        QCOMPARE(window.Settings().fields.Count, std::string("100000000"));
+        Type(window, "trajectories", "84701");
+        QVERIFY(field->styleSheet().isEmpty());
+        QCOMPARE(window.Settings().trajectories, 84701);
     }
 
     // An opened picture's fields show exactly what is drawn: the text the setting's own
