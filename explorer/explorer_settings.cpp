@@ -48,6 +48,7 @@ run::RenderSettings CommandLineSettings(const run::RenderSettings& shown) {
         const run::RenderSettings defaults = run::InitialSettings();
         settings.trajectories = defaults.trajectories;
         settings.depth = defaults.depth;
+        settings.glow = defaults.glow;
     }
     return settings;
 }

@@ -62,6 +62,14 @@ void ShowChoice(QComboBox* choice, const QString& text) {
     choice->setCurrentIndex(index);
 }
 
+// A field's tool tip when it is not marked, kept to come back once the mark is cleared.
+const char* const kHint = "hint";
+
+void SetHint(QWidget* field, const QString& hint) {
+    field->setProperty(kHint, hint);
+    field->setToolTip(hint);
+}
+
 }  // namespace
 
 SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
@@ -76,6 +84,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
     AddChoice(form, "T&one", "tone", Accepted("tone", {"log", "linear", "eq"}));
     AddText(form, "&Gamma", "gamma");
     AddText(form, "&Exposure", "exposure");
+    SetHint(AddText(form, "Glo&w", "glow"), "R[,A]: a bloom over R pixels added A times, or none");
     QStringList gradients{""};
     for (const std::string_view name : render::GradientNames()) {
         gradients << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -90,7 +99,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
     auto* left = AddText(form, "Offset &left", "offset-left");
     auto* top = AddText(form, "Offset to&p", "offset-top");
     for (QLineEdit* framing : {scale, left, top}) {
-        framing->setToolTip("Changed by the wheel, Shift+drag and F as well");
+        SetHint(framing, "Changed by the wheel, Shift+drag and F as well");
     }
 }
 
@@ -219,7 +228,7 @@ void SettingsPanel::Mark(const std::string& name, const QString& why) {
     }
     for (QWidget* widget : widgets) {
         widget->setStyleSheet(why.isEmpty() ? QString() : QString(kMarked));
-        widget->setToolTip(why);
+        widget->setToolTip(why.isEmpty() ? widget->property(kHint).toString() : why);
     }
 }
 

@@ -234,17 +234,29 @@ class TestExplorer : public QObject {
         QCOMPARE(window.Settings().view->pitch, explorer::kDegreesPerKey);
     }
 
+    // Typed as a person types, so a glow passes through "8," (which does not read) on its way.
+    void aNewLookColoursTheCountsWithoutCountingAgain_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("gamma and exposure")
+            << QStringList{"gamma", "exposure"} << QStringList{"2", "3"};
+        QTest::newRow("a glow") << QStringList{"glow"} << QStringList{"8,2"};
+    }
     void aNewLookColoursTheCountsWithoutCountingAgain() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, texts);
         ExplorerWindow window;
         Shown(window);
         const std::int64_t passes = window.Drawer().Passes();
         const auto counts = window.Counts();
         QVERIFY(counts != nullptr);
         const QImage before = window.Area()->Picture();
-        Type(window, "gamma", "2");
-        Type(window, "exposure", "3");
-        QCOMPARE(window.Settings().gamma, 2.0);
-        QCOMPARE(window.Settings().exposure, 3.0);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const std::string name = names[i].toStdString();
+            Type(window, name, texts[i]);
+            QCOMPARE(QString::fromStdString(run::SettingText(window.Settings(), name)), texts[i]);
+            QVERIFY(window.Panel()->Field(name)->styleSheet().isEmpty());
+        }
         QTest::qWait(200);
         QCOMPARE(window.Drawer().Passes(), passes);
         QCOMPARE(window.Counts(), counts);

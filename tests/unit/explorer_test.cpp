@@ -84,9 +84,12 @@ TEST(CommandLine, ReadsBackToTheSameSettingsThroughTheShellAndTheOptions) {
           {"trajectories", "5"},
           {"count", "123456"},
           {"size", "321x123"},
-          {"depth", "16"}},
+          {"depth", "16"},
+          {"glow", "8,2"}},
          "deep.png"},
-        {"a line, without what only density uses", {{"type", "line"}, {"depth", "16"}}, "-"},
+        {"a line, without what only density uses",
+         {{"type", "line"}, {"depth", "16"}, {"glow", "8"}},
+         "-"},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +134,17 @@ TEST(CommandLine, GivesOnlyWhatDiffersFromQuivvelRendersDefaultsBesidesCountSize
     const run::RenderSettings dots = Set(explorer::OpeningSettings(), {{"type", "dots"}});
     EXPECT_EQ(explorer::CommandLineSettings(dots).trajectories, 1);
     EXPECT_EQ(explorer::CommandLineSettings(explorer::OpeningSettings()).trajectories, 8);
+    // A glow is given when set, and only for a density picture, the one that glows.
+    const run::RenderSettings glowing = Set(explorer::OpeningSettings(), {{"glow", "8,2"}});
+    const std::vector<std::string> lit = CommandLineArguments(glowing, "a.png");
+    const auto glow = std::find(lit.begin(), lit.end(), "--glow");
+    ASSERT_NE(glow, lit.end());
+    EXPECT_EQ(*std::next(glow), "8,2");
+    for (const char* type : {"dots", "line"}) {
+        const std::vector<std::string> unlit =
+            CommandLineArguments(Set(glowing, {{"type", type}}), "a.png");
+        EXPECT_EQ(std::find(unlit.begin(), unlit.end(), "--glow"), unlit.end()) << type;
+    }
 }
 
 TEST(CommandLine, ATurntableSweepsAWholeTurnOfYawFromTheCurrentView) {
@@ -233,6 +247,7 @@ TEST(ExplorerSettings, OnlyTheLookOfADensityPictureRecolours) {
     const run::RenderSettings opening = explorer::OpeningSettings();
     EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"gamma", "2"}})));
     EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"gradient", "magma"}})));
+    EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"glow", "8,2"}})));
     EXPECT_FALSE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"count", "1000"}})));
     EXPECT_FALSE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"view", "1,0"}})));
     const run::RenderSettings dots = Set(opening, {{"type", "dots"}});
