@@ -304,6 +304,9 @@ class TestExplorer : public QObject {
                                            << "the recorded decimal separator ',' does not read";
         QTest::newRow("1 MB of bad gradient") << "gradient"
                                               << "--gradient: 'xxxxxxxxxx";
+        QTest::newRow("a million gradient stops")
+            << "stops"
+            << "--gradient: more than 256 stops (1000000 in the list)";
         QTest::newRow("a folder") << "folder"
                                   << "--from: Cannot open file";
         QTest::newRow("larger than the limit") << "large"
@@ -332,6 +335,13 @@ class TestExplorer : public QObject {
         } else if (kind == "gradient") {
             path = WritePicture(dir, "gradient.png",
                                 {{"type", "density"}, {"gradient", std::string(1 << 20, 'x')}});
+        } else if (kind == "stops") {
+            std::string stops = "#000000:0";
+            for (int i = 2; i < 1'000'000; ++i) {
+                stops += ",#102030:0.5";
+            }
+            path = WritePicture(dir, "stops.png",
+                                {{"type", "density"}, {"gradient", stops + ",#FFFFFF:1"}});
         } else if (kind == "folder") {
             path = dir.filePath("folder.png");
             QVERIFY(QDir(dir.path()).mkdir("folder.png"));
