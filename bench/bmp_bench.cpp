@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "files/file_output.h"
 #include "gfx/bitmap.h"
 #include "render/pictures/bmp_writer.h"
-#include "render/pictures/file_output.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/pictures/byte_sink.h"
+#include "files/byte_sink.h"
 #include "run/option_reader.h"
 
 namespace cli {

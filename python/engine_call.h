@@ -13,10 +13,25 @@ namespace quivvel {
 // raises ValueError with its message, a pixel scale too large OverflowError.
 render::RenderRequest RequestOf(const run::RunOptions& options);
 
-// Runs the render on the options' threads without the GIL. Between chunks (about 15 ms) it
-// takes the GIL to see Ctrl+C and call the progress callback; an exception from either stops
-// the render and is raised here.
-render::RenderResult RunRender(render::RenderRequest request, const py::object& progress);
+// MemoryError, before any work, when the run's buffers need more than max_memory, weighed as
+// the command line weighs them.
+void CheckMemory(const run::RunOptions& options, const render::RenderRequest& request);
+
+// ValueError, as the command line refuses them, when the starts of the request's trajectories
+// lie where their steps fail. Looked at without the GIL, asking from the start for Ctrl+C and
+// the progress callback (done 0) as the render does; an exception from either stops the look
+// and is raised.
+void CheckStarts(const run::RunOptions& options, const render::RenderRequest& request,
+                 const py::object& progress);
+
+// What a call hands back: a picture is warned of (UserWarning) when it shows no drawn step.
+enum class Made { Picture, Points };
+
+// Runs the render on the options' threads without the GIL. Ctrl+C before it starts, and
+// between chunks (about 15 ms) when it takes the GIL to call the progress callback, stops it;
+// an exception from either is raised here.
+render::RenderResult RunRender(render::RenderRequest request, const py::object& progress,
+                               Made made);
 
 // Adds quivvel.StepFailure to the module.
 void DefineStepFailure(py::module_& module);

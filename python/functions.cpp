@@ -54,10 +54,25 @@ std::uint64_t PointRows(const run::RunOptions& options, const render::RenderRequ
     return rows;
 }
 
-// The picture of the request; a failing step raises StepFailure.
-py::object PictureOf(const Call& call, render::RenderRequest request) {
+// What the command line refuses before any work: buffers past max_memory, starts whose steps
+// fail.
+void CheckBeforeWork(const Call& call, const render::RenderRequest& request) {
+    CheckMemory(call.options, request);
+    CheckStarts(call.options, request, call.progress);
+}
+
+// The request of a picture, checked before any work.
+render::RenderRequest PictureRequest(const Call& call) {
+    render::RenderRequest request = RequestOf(call.options);
     request.density.keepCounts = false;
-    Picture picture{RunRender(std::move(request), call.progress), call.options.settings, ""};
+    CheckBeforeWork(call, request);
+    return request;
+}
+
+// The picture of a checked request; a failing step raises StepFailure.
+py::object PictureOf(const Call& call, render::RenderRequest request) {
+    Picture picture{RunRender(std::move(request), call.progress, Made::Picture),
+                    call.options.settings, ""};
     if (!picture.result.failure) {
         return py::cast(std::move(picture));
     }
@@ -137,7 +152,8 @@ py::array Counts(const py::kwargs& kwargs) {
     const Call call = ReadCall(Purpose::Counts, kwargs);
     render::RenderRequest request = RequestOf(call.options);
     request.density.keepCounts = true;
-    render::RenderResult result = RunRender(std::move(request), call.progress);
+    CheckBeforeWork(call, request);
+    render::RenderResult result = RunRender(std::move(request), call.progress, Made::Picture);
     py::array counts = CountsArray(std::move(result.counts));
     if (result.failure) {
         RaiseStepFailure(*result.failure, PartialOr(call.options, counts));
@@ -152,9 +168,11 @@ py::array Points(const py::kwargs& kwargs) {
                                             ? render::RowChoice::DrawnSteps
                                             : render::RowChoice::AllSteps,
                                         call.options.pointsWithPixels};
-    PointsRows rows(options, PointRows(call.options, request, PointsRows::Columns(options)));
+    const std::uint64_t rowCount = PointRows(call.options, request, PointsRows::Columns(options));
+    CheckBeforeWork(call, request);
+    PointsRows rows(options, rowCount);
     request.observer = [&rows](const render::StepBatch& batch) { rows.Add(batch); };
-    const render::RenderResult result = RunRender(std::move(request), call.progress);
+    const render::RenderResult result = RunRender(std::move(request), call.progress, Made::Points);
     const auto shape = std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows.Rows()),
                                                 static_cast<py::ssize_t>(rows.Columns())};
     py::array points = OwnedArray<double>(rows.Take(), shape);
@@ -166,13 +184,13 @@ py::array Points(const py::kwargs& kwargs) {
 
 py::object RenderPicture(const py::kwargs& kwargs) {
     const Call call = ReadCall(Purpose::Picture, kwargs);
-    return PictureOf(call, RequestOf(call.options));
+    return PictureOf(call, PictureRequest(call));
 }
 
 py::object Tone(const py::object& countsGiven, const py::kwargs& kwargs) {
     const py::array_t<std::uint32_t, py::array::c_style> counts = CountsOf(countsGiven);
-    const std::string size =
-        std::to_string(counts.shape(1)) + "x" + std::to_string(counts.shape(0));
+    const std::vector<run::OptionNumber> size{std::int64_t{counts.shape(1)},
+                                              std::int64_t{counts.shape(0)}};
     const Call call = ReadCall(Purpose::Tone, kwargs, {{"size", size}});
     Picture picture{{}, call.options.settings, ""};
     render::DensityCounts given(picture.settings.size.width, picture.settings.size.height);
@@ -200,10 +218,10 @@ void Save(const py::object& pictureOrSettings, const py::object& pathGiven) {
     }
     // All that can go wrong before the render does so before it, the file included, in
     // quivvel-render's order: the options, the fields, then the file.
-    const Call call =
-        ReadCall(Purpose::Picture, py::reinterpret_borrow<py::kwargs>(pictureOrSettings));
+    Call call = ReadCall(Purpose::Picture, py::reinterpret_borrow<py::kwargs>(pictureOrSettings));
+    call.options.output = path;  // its writing weighs in the memory budget as -o's does
     const run::OutputKind kind = SaveKind(call.options.settings, path);
-    render::RenderRequest request = RequestOf(call.options);
+    render::RenderRequest request = PictureRequest(call);
     const std::unique_ptr<render::PendingFile> file = OpenTarget(path);
     const py::object picture = PictureOf(call, std::move(request));
     WritePicture(picture.cast<const Picture&>(), kind, *file);

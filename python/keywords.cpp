@@ -9,14 +9,15 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "messages.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 #include "run/option_reader.h"
+#include "run/outputs/output.h"
 #include "run/outputs/picture_file.h"
-#include "run/settings/field_text.h"
 #include "run/settings/look_text.h"
 #include "run/settings/option_table.h"
 #include "run/settings/settings.h"
@@ -25,11 +26,6 @@
 namespace quivvel {
 
 namespace {
-
-// The file names the command line would be given. The module writes no file, but the checks
-// that depend on where the picture goes see what an array holds: a PNG's pixels, .npy data.
-constexpr std::string_view kPictureName = "array.png";
-constexpr std::string_view kArrayName = "array.npy";
 
 // The keywords that are not settings, each with its option in the table.
 struct RunKeyword {
@@ -152,15 +148,6 @@ bool IsWhole(run::ValueKind kind) {
            kind == run::ValueKind::Bytes;
 }
 
-// A double as a text the fields read back to that very double.
-std::string FieldDecimalText(double value, std::string_view keyword, char separator) {
-    if (const std::optional<std::string> text = run::FieldDecimalText(value, separator)) {
-        return *text;
-    }
-    RaiseValue(keyword, "no text of " + run::DecimalText(value) +
-                            " reads back to it exactly; give it as a text");
-}
-
 // A whole double's digits, all of them: 1e20 is 100000000000000000000.
 std::string WholeDigits(double value) {
     char buffer[400];  // the largest double has 309 digits
@@ -170,32 +157,44 @@ std::string WholeDigits(double value) {
     return std::string(buffer, end);
 }
 
-// A float as the text of the option's kind: a whole number, the fields' own decimals, or the
-// shortest text that reads back to it.
-std::string FloatText(double value, std::string_view keyword, run::ValueKind kind, char separator) {
+// The doubles from -2^63 up to 2^63 convert to an int64 exactly when they are whole.
+constexpr double kBeyondWhole = 9223372036854775808.0;
+
+// A float as its option takes it: a whole number for a whole kind (its digits when no int64
+// holds it), else the double itself.
+run::OptionValue FloatValue(double value, std::string_view keyword, run::ValueKind kind) {
     if (!std::isfinite(value)) {
         RaiseValue(keyword, std::to_string(value) + " is not a finite number");
     }
-    if (IsWhole(kind)) {
-        if (value != std::trunc(value)) {
-            RaiseValue(keyword, run::DecimalText(value) + " is not a whole number");
-        }
-        return WholeDigits(value);
+    if (!IsWhole(kind)) {
+        return value;
     }
-    if (kind == run::ValueKind::FieldDecimal) {
-        return FieldDecimalText(value, keyword, separator);
+    if (value != std::trunc(value)) {
+        RaiseValue(keyword, run::DecimalText(value) + " is not a whole number");
     }
-    return run::DecimalText(value);
+    if (value >= -kBeyondWhole && value < kBeyondWhole) {
+        return static_cast<std::int64_t>(value);
+    }
+    return WholeDigits(value);
 }
 
-// An integer, or anything Python takes as one (__index__), in decimal digits.
-std::string IntegerText(const py::handle& value, std::string_view keyword) {
+// An integer, or anything Python takes as one (__index__): an int64, or its decimal digits
+// when none holds it.
+run::OptionValue IntegerValue(const py::handle& value, std::string_view keyword) {
     const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
     // An int of a subclass writes itself as its class pleases; the number is the plain int's.
     const auto number =
         index ? py::reinterpret_steal<py::object>(PyNumber_Long(index.ptr())) : py::object();
     if (!number) {
         throw py::error_already_set();
+    }
+    int overflow = 0;
+    const long long whole = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (overflow == 0) {
+        if (whole == -1 && PyErr_Occurred() != nullptr) {
+            throw py::error_already_set();
+        }
+        return std::int64_t{whole};
     }
     const auto digits = py::reinterpret_steal<py::object>(PyObject_Str(number.ptr()));
     if (!digits) {
@@ -208,18 +207,47 @@ std::string IntegerText(const py::handle& value, std::string_view keyword) {
     return Utf8Of(digits, keyword);
 }
 
-std::string TextOf(const py::handle& value, std::string_view keyword, run::ValueKind kind,
-                   char separator);
+run::OptionValue ValueOf(const py::handle& given, std::string_view keyword, run::ValueKind kind);
 
-std::string JoinedText(const py::sequence& items, std::string_view keyword, char between,
-                       run::ValueKind itemKind) {
-    std::string text;
+// The text of an item of a size or a view, when one of them is a text.
+std::string ItemText(const run::OptionValue& item) {
+    if (const auto* text = std::get_if<std::string>(&item)) {
+        return *text;
+    }
+    if (const auto* whole = std::get_if<std::int64_t>(&item)) {
+        return std::to_string(*whole);
+    }
+    return run::DecimalText(std::get<double>(item));
+}
+
+// The numbers of a size or a view; written as the command line's text when one of them is a
+// text, which the option then reads as a whole.
+run::OptionValue NumbersOf(const py::sequence& items, std::string_view keyword, char between,
+                           run::ValueKind itemKind) {
+    std::vector<run::OptionValue> values;
+    bool texts = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
         // Owned: the item of an array is made as it is asked for, and goes with its last owner.
         const py::object item = items[i];
-        text += (i == 0 ? "" : std::string(1, between)) + TextOf(item, keyword, itemKind, '.');
+        values.push_back(ValueOf(item, keyword, itemKind));
+        texts = texts || std::holds_alternative<std::string>(values.back());
     }
-    return text;
+    if (texts) {
+        std::string text;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            text += (i == 0 ? "" : std::string(1, between)) + ItemText(values[i]);
+        }
+        return text;
+    }
+    std::vector<run::OptionNumber> numbers;
+    for (const run::OptionValue& value : values) {
+        if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+            numbers.emplace_back(*whole);
+        } else {
+            numbers.emplace_back(std::get<double>(value));
+        }
+    }
+    return numbers;
 }
 
 // A colour channel: a whole number 0 to 255, or nullopt.
@@ -247,8 +275,8 @@ std::optional<int> ChannelOf(const py::handle& given, std::string_view keyword) 
     return std::nullopt;
 }
 
-// "#RRGGBB" of three channels 0 to 255.
-std::string ColourText(const py::sequence& channels, std::string_view keyword) {
+// The colour of three channels 0 to 255.
+gfx::Colour ColourOf(const py::sequence& channels, std::string_view keyword) {
     std::array<std::uint8_t, 3> levels{};
     std::size_t read = 0;
     while (channels.size() == 3 && read < 3) {
@@ -262,25 +290,26 @@ std::string ColourText(const py::sequence& channels, std::string_view keyword) {
     if (read != 3) {
         RaiseValue(keyword, "a colour is three whole numbers 0 to 255, not " + ReprOf(channels));
     }
-    return run::ColourText(gfx::RGB(levels[0], levels[1], levels[2]));
+    return gfx::RGB(levels[0], levels[1], levels[2]);
 }
 
-std::string SequenceText(const py::sequence& items, std::string_view keyword, run::ValueKind kind) {
+run::OptionValue SequenceValue(const py::sequence& items, std::string_view keyword,
+                               run::ValueKind kind) {
     switch (kind) {
         case run::ValueKind::Colour:
-            return ColourText(items, keyword);
+            return ColourOf(items, keyword);
         case run::ValueKind::Size:
-            return JoinedText(items, keyword, 'x', run::ValueKind::Whole);
+            return NumbersOf(items, keyword, 'x', run::ValueKind::Whole);
         case run::ValueKind::View:
-            return JoinedText(items, keyword, ',', run::ValueKind::Decimal);
+            return NumbersOf(items, keyword, ',', run::ValueKind::Decimal);
         default:
             break;
     }
     RaiseType(keyword, "expected a number or a text, not a sequence");
 }
 
-std::string TextOf(const py::handle& given, std::string_view keyword, run::ValueKind kind,
-                   char separator) {
+// A keyword's Python value as the value its option takes.
+run::OptionValue ValueOf(const py::handle& given, std::string_view keyword, run::ValueKind kind) {
     const py::object value = PlainValue(given, keyword, IsSequenceKind(kind));
     if (py::isinstance<py::str>(value)) {
         return Utf8Of(value, keyword);
@@ -293,14 +322,13 @@ std::string TextOf(const py::handle& given, std::string_view keyword, run::Value
     }
     const bool sequence = PySequence_Check(value.ptr()) != 0;
     if (sequence && (IsSequenceKind(kind) || py::isinstance<py::array>(value))) {
-        return SequenceText(py::reinterpret_borrow<py::sequence>(value), keyword, kind);
+        return SequenceValue(py::reinterpret_borrow<py::sequence>(value), keyword, kind);
     }
     if (PyIndex_Check(value.ptr())) {
-        return IntegerText(value, keyword);
+        return IntegerValue(value, keyword);
     }
     if (PyFloat_Check(value.ptr()) || py::hasattr(value, "__float__")) {
-        const double number = py::float_(value);
-        return FloatText(number, keyword, kind, separator);
+        return FloatValue(py::float_(value), keyword, kind);
     }
     if (sequence) {
         RaiseType(keyword, "expected a number or a text, not a sequence");
@@ -321,17 +349,16 @@ bool FlagOf(const py::handle& given, std::string_view keyword) {
 }
 
 // The keyword's value as its option takes it, added to `values`; nothing for the default.
-void AddKeyword(std::string_view keyword, const py::handle& value, char separator,
-                NamedValues& values) {
+void AddKeyword(std::string_view keyword, const py::handle& value, NamedValues& values) {
     const run::OptionEntry& entry = SpecOf(keyword);
     if (entry.kind == run::ValueKind::None) {
         if (FlagOf(value, keyword)) {
-            values.emplace_back(entry.name, std::string());
+            values.emplace_back(entry.name, std::string());  // a flag given is its empty text
         }
         return;
     }
     if (!value.is_none()) {
-        values.emplace_back(entry.name, TextOf(value, keyword, entry.kind, separator));
+        values.emplace_back(entry.name, ValueOf(value, keyword, entry.kind));
     }
 }
 
@@ -358,26 +385,24 @@ void CheckProgress(const py::handle& progress) {
     }
 }
 
-// What the function itself adds to the keywords' options.
+// What the function makes in place of quivvel-render's files: every one a picture's pixels, as
+// a PNG holds them, and counts() the counts, points() the points.
+run::MadeOutputs MadeBy(Purpose purpose) {
+    return {run::OutputKind::Png, purpose == Purpose::Counts, purpose == Purpose::Points};
+}
+
+// counts() and tone() make a density picture, whatever the keywords say.
 NamedValues PurposeOptions(Purpose purpose) {
-    const std::string picture(kPictureName), array(kArrayName);
-    switch (purpose) {
-        case Purpose::Counts:
-            return {{"type", "density"}, {"output", picture}, {"counts", array}};
-        case Purpose::Points:
-            return {{"output", picture}, {"points", array}};
-        case Purpose::Picture:
-            return {{"output", picture}};
-        case Purpose::Tone:
-            break;
+    if (purpose == Purpose::Counts || purpose == Purpose::Tone) {
+        return {{"type", std::string("density")}};
     }
-    return {{"type", "density"}, {"output", picture}};
+    return {};
 }
 
 void ApplyNamed(const NamedValues& values, run::OptionReader& reader) {
     for (const auto& [name, value] : values) {
         const run::OptionEntry& entry = *run::FindOption(name);
-        reader.Apply(entry, run::MainSpelling(entry), value);
+        reader.Set(entry, run::MainSpelling(entry), value);
     }
 }
 
@@ -410,10 +435,13 @@ std::string KeywordIn(const py::handle& key, const std::vector<std::string>& key
     Raise(PyExc_TypeError, "got an unexpected keyword argument " + ReprOf(key));
 }
 
+// The texts given, which a message may quote; numbers are short enough as they are.
 std::vector<std::string> TextsOf(const NamedValues& values) {
     std::vector<std::string> texts;
     for (const auto& named : values) {
-        texts.push_back(named.second);
+        if (const auto* text = std::get_if<std::string>(&named.second)) {
+            texts.push_back(*text);
+        }
     }
     return texts;
 }
@@ -455,7 +483,7 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more
             CheckProgress(value);
             call.progress = py::reinterpret_borrow<py::object>(value);
         } else if (keyword != kDecimalSeparator) {
-            AddKeyword(keyword, value, initial.decimalSeparator, values);
+            AddKeyword(keyword, value, values);
         }
     }
     try {
@@ -463,6 +491,7 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more
         ApplyNamed(values, reader);
         ApplyNamed(PurposeOptions(purpose), reader);
         ApplyNamed(more, reader);
+        reader.Makes(MadeBy(purpose));
         call.options = std::move(reader).Finish();
     } catch (const run::MemoryLimitError& error) {
         Raise(PyExc_MemoryError, ClippedMessage(error.what(), TextsOf(values)));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/settings/option_table.h"
 #include "run/settings/run_options.h"
 
 namespace quivvel {
@@ -31,8 +32,8 @@ std::vector<std::string> KeywordsOf(Purpose purpose);
 // The settings a function is called with. An unknown keyword raises TypeError; a value the
 // command line refuses raises ValueError with its message, counters past max_memory
 // MemoryError. `more` are options the function adds after the keywords' own, each an option's
-// name in the table and its value: {"size", "64x48"}.
-using NamedValues = std::vector<std::pair<std::string_view, std::string>>;
+// name in the table and its value: {"size", std::vector<run::OptionNumber>{64, 48}}.
+using NamedValues = std::vector<std::pair<std::string_view, run::OptionValue>>;
 Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more = {});
 
 // A setting's keyword and back: "offset-top" <-> "offset_top".

@@ -22,8 +22,10 @@ constexpr const char* kModuleDoc =
     "(default: every core). quivvel.render(**quivvel.settings('picture.png')) renders a\n"
     "picture again, as --from does.\n\n"
     "A value the command line refuses raises ValueError with its message, an unknown keyword\n"
-    "TypeError, a failing step StepFailure, counters or points past max_memory MemoryError\n"
-    "before any work. The engine runs without the GIL; Ctrl+C stops it.";
+    "TypeError, a failing step StepFailure, buffers past max_memory (the image, counters,\n"
+    "the states of many trajectories, points) MemoryError before any work. A picture that\n"
+    "shows no drawn step comes with a UserWarning saying why. The engine runs without the\n"
+    "GIL; Ctrl+C stops it.";
 
 constexpr const char* kRunNotes =
     "\n\nprogress(done, total), if given, is called every million steps or so; an exception\n"

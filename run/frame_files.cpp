@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "render/pictures/file_output.h"
+#include "files/file_output.h"
 #include "render/pictures/npy_writer.h"
 #include "run/outputs/frame_names.h"
 #include "run/outputs/output.h"

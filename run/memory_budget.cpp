@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "render/pictures/memory_use.h"
+#include "render/engine/trajectory_bundle.h"
 #include "render/png/png_band_deflate.h"
 #include "run/animation.h"
+#include "run/memory_use.h"
 #include "run/outputs/output.h"
 #include "run/outputs/video.h"
 #include "run/settings/look_text.h"
@@ -13,9 +14,6 @@
 namespace run {
 
 namespace {
-
-using render::SaturatingProduct;
-using render::SaturatingSum;
 
 // The BMP writer's band and the copy of a temporary into a stream or an in-place file.
 constexpr std::uint64_t kWriterBlocks = std::uint64_t{2} << 20;
@@ -34,7 +32,9 @@ std::uint64_t PngBytes(const render::RenderRequest& request, unsigned threads) {
 // One picture (or frame) and the writing of its file on `pngThreads` threads.
 std::uint64_t PictureMemory(const RunOptions& options, const render::RenderRequest& request,
                             unsigned pngThreads) {
-    std::uint64_t bytes = SaturatingSum(render::RenderMemoryOf(request).Total(), kWriterBlocks);
+    // A run that writes no file (the Python module's arrays) has no writer's blocks.
+    std::uint64_t bytes = SaturatingSum(RenderMemoryOf(request).Total(),
+                                        options.output.empty() ? 0 : kWriterBlocks);
     const std::optional<OutputKind> kind = OutputKindOf(options.output);
     if (kind == OutputKind::Png ||
         (request.type == render::DrawType::Density && request.density.deep)) {
@@ -64,9 +64,13 @@ std::uint64_t RunMemory(const RunOptions& options, const render::RenderRequest& 
     return SaturatingProduct(perFrame, threads);
 }
 
+bool WithinMemoryLimit(const RunOptions& options, std::uint64_t need) noexcept {
+    return need <= options.maxMemory;
+}
+
 std::string MemoryProblem(const RunOptions& options, const render::RenderRequest& request) {
     const std::uint64_t need = RunMemory(options, request);
-    if (need <= options.maxMemory) {
+    if (WithinMemoryLimit(options, need)) {
         return {};
     }
     const auto [needText, limitText] = DistinctByteCounts(need, options.maxMemory);
@@ -75,6 +79,28 @@ std::string MemoryProblem(const RunOptions& options, const render::RenderRequest
            (options.animation.frames > 0 ? "" : "s") + " " + needText +
            " for its images, counters and compression, more than the limit of " + limitText +
            "; choose a smaller --size, fewer --trajectories or -j, or raise --max-memory";
+}
+
+std::string CountersProblem(const RunOptions& options) {
+    const RenderSettings& s = options.settings;
+    // Each thread of a render of several trajectories counts into counters of its own.
+    const std::int32_t counterSets =
+        render::ShareTrajectories(s.trajectories, ThreadsOf(options)).threads;
+    const std::uint64_t bytes = SaturatingProduct(
+        render::DensityCounterBytes(s.size.width, s.size.height), std::uint64_t(counterSets));
+    if (WithinMemoryLimit(options, bytes)) {
+        return {};
+    }
+    const std::string threads =
+        counterSets > 1 ? " on " + std::to_string(counterSets) + " threads" : "";
+    const auto [need, limit] = DistinctByteCounts(bytes, options.maxMemory);
+    return "--max-memory: the counters of a " + SizeText(s.size) + " image" + threads + " need " +
+           need + ", more than the limit of " + limit + "; choose a smaller --size" +
+           (counterSets > 1 ? " or -j" : "") + " or raise --max-memory";
+}
+
+std::uint64_t PointsBytes(std::uint64_t rows, std::size_t columns) noexcept {
+    return SaturatingProduct(SaturatingProduct(rows, columns), sizeof(double));
 }
 
 }  // namespace run

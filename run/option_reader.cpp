@@ -5,14 +5,16 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "render/engine/render.h"
 #include "render/engine/trajectory_bundle.h"
-#include "render/pictures/memory_use.h"
 #include "rtl/exceptions.h"
 #include "run/animation_checks.h"
+#include "run/memory_budget.h"
 #include "run/outputs/output.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/look_text.h"
@@ -78,8 +80,23 @@ void ApplyValue(const OptionEntry& entry, std::string_view spelled, const std::s
     }
 }
 
+// What the run writes or makes, as the checks see it: the named files, or what a front end
+// makes instead of them.
+struct Outputs {
+    std::optional<OutputKind> picture;
+    bool counts = false;
+    bool points = false;
+};
+
+Outputs OutputsOf(const RunOptions& options, const std::optional<MadeOutputs>& made) {
+    if (made) {
+        return {made->picture, made->counts, made->points};
+    }
+    return {OutputKindOf(options.output), !options.countsFile.empty(), !options.pointsFile.empty()};
+}
+
 // The trajectory's data files and the pictures made of the path.
-void CheckExports(const RunOptions& options, OutputKind kind) {
+void CheckExports(const RunOptions& options, const Outputs& outputs, OutputKind kind) {
     if (!options.pointsFile.empty() && !HasExtension(options.pointsFile, ".csv") &&
         !HasExtension(options.pointsFile, ".npy")) {
         throw UsageError("--points: " + rtl::QuotedValue(options.pointsFile) +
@@ -87,10 +104,10 @@ void CheckExports(const RunOptions& options, OutputKind kind) {
                          false);
     }
     const bool mesh = kind == OutputKind::Obj || kind == OutputKind::Ply;
-    if (options.pointsWithPixels && options.pointsFile.empty()) {
+    if (options.pointsWithPixels && !outputs.points) {
         throw UsageError("--points-pixels: no --points file to add them to", false);
     }
-    if (options.pointsFromTransientEnd && options.pointsFile.empty() && !mesh) {
+    if (options.pointsFromTransientEnd && !outputs.points && !mesh) {
         throw UsageError(
             "--points-from-transient-end: no --points file, .obj or .ply file to take them", false);
     }
@@ -104,17 +121,17 @@ void CheckExports(const RunOptions& options, OutputKind kind) {
 }
 
 // What only a density picture has, and its memory.
-void CheckDensity(const RunOptions& options) {
+void CheckDensity(const RunOptions& options, const Outputs& outputs) {
     const RenderSettings& s = options.settings;
     const bool density = s.type == render::DrawType::Density;
-    if (!options.countsFile.empty() && !density) {
+    if (outputs.counts && !density) {
         throw UsageError("--counts: only a density image (--type density) has counts", false);
     }
     if (!options.countsFile.empty() && !HasExtension(options.countsFile, ".npy")) {
         throw UsageError(
             "--counts: " + rtl::QuotedValue(options.countsFile) + " is not a .npy file", false);
     }
-    if (s.depth == 16 && (!density || OutputKindOf(options.output) != OutputKind::Png)) {
+    if (s.depth == 16 && (!density || outputs.picture != OutputKind::Png)) {
         throw UsageError(
             "--depth: 16 bits per channel are written only for a PNG of a density image "
             "(--type density -o NAME.png)",
@@ -129,26 +146,15 @@ void CheckDensity(const RunOptions& options) {
             "density)",
             false);
     }
-    if (s.trajectories > 1 && !options.pointsFile.empty()) {
+    if (s.trajectories > 1 && outputs.points) {
         throw UsageError("--points: the points of one trajectory only; leave --trajectories at 1",
                          false);
     }
     if (!density) {
         return;
     }
-    // Each thread of a render of several trajectories counts into counters of its own.
-    const std::int32_t counterSets =
-        render::ShareTrajectories(s.trajectories, ThreadsOf(options)).threads;
-    const std::uint64_t bytes = render::SaturatingProduct(
-        render::DensityCounterBytes(s.size.width, s.size.height), std::uint64_t(counterSets));
-    if (bytes > options.maxMemory) {
-        const std::string threads =
-            counterSets > 1 ? " on " + std::to_string(counterSets) + " threads" : "";
-        const auto [need, limit] = DistinctByteCounts(bytes, options.maxMemory);
-        throw MemoryLimitError("--max-memory: the counters of a " + SizeText(s.size) + " image" +
-                               threads + " need " + need + ", more than the limit of " + limit +
-                               "; choose a smaller --size" + (counterSets > 1 ? " or -j" : "") +
-                               " or raise --max-memory");
+    if (const std::string problem = CountersProblem(options); !problem.empty()) {
+        throw MemoryLimitError(problem);
     }
 }
 
@@ -178,18 +184,18 @@ void CheckFit(const RunOptions& options, const std::set<std::string_view>& given
     }
 }
 
-void CheckOutput(const RunOptions& options) {
-    if (options.output.empty()) {
+void CheckOutput(const RunOptions& options, const Outputs& outputs, bool made) {
+    if (options.output.empty() && !made) {
         Usage("no output file given (-o FILE)");
     }
-    const std::optional<OutputKind> kind = OutputKindOf(options.output);
+    const std::optional<OutputKind> kind = outputs.picture;
     if (!kind) {
         throw UsageError("-o: " + rtl::QuotedValue(options.output) +
                              " is not a .bmp, .png, .svg, .obj or .ply file nor - for standard "
                              "output",
                          false);
     }
-    CheckExports(options, *kind);
+    CheckExports(options, outputs, *kind);
     if (!FitsOutput(*kind, options.settings.size)) {
         throw UsageError("--size: " + SizeText(options.settings.size) +
                              " is too large for a BMP file; write a .png",
@@ -214,6 +220,32 @@ void OptionReader::Apply(const OptionEntry& entry, std::string_view spelled,
     } catch (const SettingError& error) {
         throw UsageError(error.what(), false);
     }
+    Taken(entry);
+}
+
+void OptionReader::Set(const OptionEntry& entry, std::string_view spelled,
+                       const OptionValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        Apply(entry, spelled, *text);
+        return;
+    }
+    if (entry.setValue == nullptr && entry.applyValue == nullptr) {
+        throw std::invalid_argument(MainSpelling(entry) + " takes its value only as a text");
+    }
+    given_.insert(entry.name);
+    try {
+        if (entry.setValue != nullptr) {
+            entry.setValue(options_.settings, MainSpelling(entry), value);
+        } else {
+            entry.applyValue(options_, spelled, value);
+        }
+    } catch (const SettingError& error) {
+        throw UsageError(error.what(), false);
+    }
+    Taken(entry);
+}
+
+void OptionReader::Taken(const OptionEntry& entry) {
     if (entry.name == "plane") {
         planeGiven_ = true;
         options_.settings.view.reset();  // one a picture recorded
@@ -231,10 +263,11 @@ RunOptions OptionReader::Finish() && {
         return std::move(options_);
     }
     CheckFit(options_, given_);
+    const Outputs outputs = OutputsOf(options_, made_);
     if (!CheckAnimation(options_, planeGiven_)) {
-        CheckOutput(options_);
+        CheckOutput(options_, outputs, made_.has_value());
     }
-    CheckDensity(options_);
+    CheckDensity(options_, outputs);
     if (!separatorFrom_.empty()) {
         CheckRecordedSeparator(options_, separatorFrom_);
     }

@@ -4,10 +4,11 @@
 #include <memory>
 #include <new>
 
+#include "files/file_output.h"
 #include "render/engine/render.h"
-#include "render/pictures/file_output.h"
 #include "rtl/exceptions.h"
 #include "run/animation.h"
+#include "run/empty_picture.h"
 #include "run/fitting.h"
 #include "run/memory_budget.h"
 #include "run/outputs/output.h"
@@ -95,6 +96,10 @@ int RenderAndWrite(const RunOptions& options, render::RenderRequest request,
         if (!options.keepPartial) {
             return kExitFailure;
         }
+    } else if (const std::optional<std::string> empty = EmptyPictureText(result, request)) {
+        // The picture is what was asked for, so it is written and the run succeeds; but a
+        // blank picture is seldom what was meant.
+        Complain(env) << "warning: " << *empty << "\n";
     }
     const int written = Write(options, outputs, result, stopped, env);
     if (written != kExitSuccess) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/byte_sink.h"
 #include "render/engine/render.h"
-#include "render/pictures/byte_sink.h"
 
 namespace run {
 

@@ -1,7 +1,12 @@
 #include "run/trajectory_starts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "render/engine/trajectory.h"
 #include "render/engine/trajectory_bundle.h"
@@ -55,23 +60,53 @@ std::optional<FailingStart> FirstFailingStart(const render::RenderRequest& reque
     if (!reach) {
         return std::nullopt;
     }
-    NoSink sink;
-    for (std::int32_t k = 2; k <= trajectories; ++k) {
-        const render::Point3 start = render::TrajectoryStart(k);
-        if (std::fabs(start.x) <= *reach) {
-            continue;
+    // The starts in blocks taken in turn by the threads. A thread takes no block past the lowest
+    // failing start found so far, and every start below it has been stepped by someone, so the
+    // start found is the lowest whatever the threads; only the calling thread asks `goOn`.
+    constexpr std::int32_t kBlock = 64;
+    std::atomic<std::int32_t> next{2};
+    std::atomic<std::int32_t> lowest{std::numeric_limits<std::int32_t>::max()};
+    std::atomic<bool> stopped{false};
+    std::mutex finding;
+    std::optional<FailingStart> found;
+    const auto work = [&](bool asks) {
+        NoSink sink;
+        for (;;) {
+            if (asks && !goOn()) {
+                stopped.store(true);
+            }
+            const std::int32_t first = next.fetch_add(kBlock);
+            if (stopped.load() || first > trajectories || first >= lowest.load()) {
+                return;
+            }
+            const std::int32_t last = std::min(trajectories, first + (kBlock - 1));
+            for (std::int32_t k = first; k <= last; ++k) {
+                const render::Point3 start = render::TrajectoryStart(k);
+                if (std::fabs(start.x) <= *reach) {
+                    continue;
+                }
+                const std::int32_t steps =
+                    std::min(render::TrajectorySteps(count, trajectories, k), kStartProbeSteps);
+                render::AttractorRun run(setup, sink, start, 0);
+                if (const std::optional<render::RenderFailure> failure = run.RunUntil(steps)) {
+                    const std::lock_guard lock(finding);
+                    if (k < lowest.load()) {
+                        lowest.store(k);
+                        found = FailingStart{k, start.x, *failure};
+                    }
+                    break;
+                }
+            }
         }
-        if (!goOn()) {
-            return std::nullopt;
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (std::int32_t t = 1; t < std::max(request.threads, 1); ++t) {
+            workers.emplace_back(work, false);
         }
-        const std::int32_t steps =
-            std::min(render::TrajectorySteps(count, trajectories, k), kStartProbeSteps);
-        render::AttractorRun run(setup, sink, start, 0);
-        if (const std::optional<render::RenderFailure> failure = run.RunUntil(steps)) {
-            return FailingStart{k, start.x, *failure};
-        }
+        work(true);
     }
-    return std::nullopt;
+    return stopped.load() ? std::nullopt : found;
 }
 
 std::string StartsProblem(const render::RenderRequest& request, const std::function<bool()>& goOn) {

@@ -22,7 +22,8 @@ inline constexpr std::int32_t kStartProbeSteps = 2000;
 // kStartProbeSteps) fail, with that failure; nothing when every start works. Starts that lie
 // within the x-range trajectory 1 sweeps in its first kStartProbeSteps steps are taken to be
 // on the attractor and are not stepped, so the usual numbers of trajectories cost nothing.
-// `goOn` is asked between starts; when it returns false the look ends with nothing found.
+// The starts are stepped on the request's threads; `goOn` is asked on the calling thread between
+// blocks of starts, and when it returns false the look ends with nothing found.
 struct FailingStart {
     std::int32_t trajectory = 0;
     double x = 0;

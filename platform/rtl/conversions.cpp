@@ -57,17 +57,7 @@ class Scanner {
         if (AtEnd()) {
             return -1;
         }
-        const char c = text_[pos_];
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
+        return HexDigitValue(text_[pos_]);
     }
 
     void Skip() { ++pos_; }

@@ -42,6 +42,20 @@ double StoreDouble(long double value);
 
 // General format, 15 significant digits, the current decimal separator.
 std::string FloatToStr(long double value);
+
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+constexpr int HexDigitValue(char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
 std::string IntToStr(std::int32_t value);
 
 }  // namespace rtl

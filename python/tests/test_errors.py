@@ -23,6 +23,13 @@ FUNCTION_ARGS = {"counts": ["--type", "density", "--counts", "x.npy"], "points":
     ("counts", {"size": "0x10"}),
     ("counts", {"threads": 0}),
     ("counts", {"max_memory": "lots"}),
+    # numbers, refused in the words of their text
+    ("counts", {"gamma": -0.5}),
+    ("counts", {"max_memory": -1}),
+    ("counts", {"trajectories": 2**31}),
+    ("counts", {"depth": 12}),
+    # starts whose steps fail, found before any work
+    ("counts", {"trajectories": 200000, "count": 100000000}),
     ("render", {"plane": "diagonal"}),
     ("render", {"fg": "red"}),
     ("render", {"gradient": "#000000:0,#FFFFFF"}),
@@ -67,6 +74,22 @@ def test_counters_past_the_limit_raise_memory_error_before_any_work(cli):
         quivvel.counts(size="100000x100000", threads=2,
                        progress=lambda done, total: pytest.fail("the render started"))
     assert str(raised.value) == message
+
+
+# Every buffer weighed before any work, the trajectories' states too, as the command line
+# weighs them: never a bad_alloc, nor a run past the limit.
+@pytest.mark.parametrize("settings", [
+    {"trajectories": 10**7, "count": 2**31 - 1, "max_memory": "64M"},
+    {"trajectories": 10**9, "count": 2**31 - 1},
+])
+def test_trajectories_past_the_limit_raise_memory_error_before_any_work(tmp_path, settings):
+    # The numbers differ from the command line's, which also weighs its PNG's compression.
+    start = "--max-memory: a 640x480 picture needs "
+    with pytest.raises(MemoryError, match=start):
+        quivvel.counts(**settings, progress=lambda done, total: pytest.fail("the render started"))
+    with pytest.raises(MemoryError, match=start):
+        quivvel.save({**settings, "type": "density"}, tmp_path / "x.png")
+    assert not any(tmp_path.iterdir())
 
 
 def test_points_past_the_limit_raise_memory_error():

@@ -7,6 +7,7 @@ import sys
 import textwrap
 import threading
 import time
+import warnings
 
 import pytest
 
@@ -49,6 +50,8 @@ def test_another_thread_runs_while_counts_runs():
 @pytest.mark.parametrize("call", [
     "quivvel.counts(count=COUNT, progress=seen.__setitem__)",
     "quivvel.counts(count=COUNT, trajectories=8, threads=2, progress=seen.__setitem__)",
+    # as many trajectories as work: their starts are looked at first, a second or two
+    "quivvel.counts(count=COUNT, trajectories=84701, progress=seen.__setitem__)",
     "quivvel.render(count=COUNT, type='line', progress=seen.__setitem__)",
 ])
 def test_ctrl_c_interrupts_a_long_render(call):
@@ -88,6 +91,22 @@ def test_an_exception_from_progress_stops_the_render():
 
     with pytest.raises(LookupError, match="enough"):
         quivvel.counts(count=LONG, progress=progress)
+    assert len(seen) == 1 and seen[0][1] == LONG
+
+
+def test_an_exception_from_progress_stops_the_set_up_of_many_trajectories():
+    # A million trajectories need setting up before their first steps; the first call of the
+    # progress ends the render, and its exception is all that comes of it.
+    seen = []
+
+    def progress(done, total):
+        seen.append((done, total))
+        raise LookupError("enough")
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(LookupError, match="enough"):
+            quivvel.counts(count=LONG, trajectories=10**6, progress=progress)
     assert len(seen) == 1 and seen[0][1] == LONG
 
 

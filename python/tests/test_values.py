@@ -110,10 +110,38 @@ def test_hostile_values_are_refused_with_a_short_message(given, call, error, fra
     ({"view": np.array([35.5, -65])}, "view", "35.5,-65,0"),
     ({"a": np.array(12.5), "decimal_separator": np.str_(",")}, "a", "12,5"),
     ({"a": 12.5, "decimal_separator": None}, "a", "12.5"),
+    # whole floats where whole numbers go, texts among the numbers of a size or a view
+    ({"depth": 16.0, "type": "density"}, "depth", "16"),
+    ({"size": (64.0, np.int16(48))}, "size", "64x48"),
+    ({"view": ("35", -65.5)}, "view", "35,-65.5,0"),
+    ({"a": 0.1, "decimal_separator": ","}, "a", "0,1"),
+    ({"offset_left": -3.0}, "offset_left", "-3"),
 ])
 def test_numpy_values_are_the_numbers_they_hold(value, keyword, text):
     picture = quivvel.render(count=1000, **{"size": "8x6", **value})
     assert picture.settings[keyword] == text
+
+
+# A number, colour, size or view that no setting takes is refused in the words its text is.
+@pytest.mark.parametrize("keyword, value, text", [
+    ("size", (0, 5), "0x5"),
+    ("size", (64,), "64"),
+    ("size", (10**30, 5), "1" + "0" * 30 + "x5"),
+    ("view", (35,), "35"),
+    ("view", (1, 2, 3, 4), "1,2,3,4"),
+    ("gamma", 0, "0"),
+    ("exposure", -2.5, "-2.5"),
+    ("aa", 9.0, "9"),
+    ("threads", 5000, "5000"),
+    ("trajectories", -(2**63), str(-(2**63))),
+])
+def test_values_are_refused_as_their_texts_are(keyword, value, text):
+    messages = []
+    for given in (value, text):
+        with pytest.raises(ValueError) as raised:
+            quivvel.counts(**{keyword: given}, progress=must_not_render)
+        messages.append(str(raised.value))
+    assert messages[0] == messages[1]
 
 
 def test_a_numpy_bool_is_a_flag():

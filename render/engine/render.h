@@ -13,21 +13,13 @@
 #include "gfx/colour.h"
 #include "render/engine/params.h"
 #include "render/engine/step_batch.h"
+#include "render/engine/step_setup.h"
 #include "render/engine/view.h"
 #include "render/look/deep_image.h"
 #include "render/look/density_counts.h"
 #include "render/look/tone_map.h"
 
 namespace render {
-
-// The Plane group's items. Any other item index projects nothing: such a render computes
-// every step but neither moves the pen nor draws.
-enum class Plane : std::int32_t { XY = 0, ZY = 1, XZ = 2, None = -1 };
-
-// The plane of the Plane group's item index; an index outside 0..2 is Plane::None.
-constexpr Plane PlaneOfIndex(std::int32_t index) noexcept {
-    return index >= 0 && index <= 2 ? static_cast<Plane>(index) : Plane::None;
-}
 
 // The Type group: item 0 is "Dots", any other item "Line". Density, which the windows do not
 // offer, counts the drawn steps on each pixel and maps the counts to colours.

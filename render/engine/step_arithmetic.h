@@ -13,7 +13,7 @@
 
 #include "gfx/canvas.h"
 #include "render/engine/params.h"
-#include "render/engine/trajectory.h"
+#include "render/engine/step_setup.h"
 #include "render/engine/view.h"
 
 namespace render::step_arithmetic {

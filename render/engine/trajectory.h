@@ -13,26 +13,9 @@
 #include "render/engine/params.h"
 #include "render/engine/render.h"
 #include "render/engine/step_batch.h"
+#include "render/engine/step_setup.h"
 
 namespace render {
-
-// Everything a step needs besides the point itself; fixed for one render.
-struct StepSetup {
-    ParamBlock params;
-    double pixelScale = 0;  // pixels per unit: ScaleBase times the Scaling value
-    std::int32_t halfWidth = 0;
-    std::int32_t halfHeight = 0;
-    std::int32_t offsetLeft = 0;
-    std::int32_t offsetTop = 0;
-    Plane plane = Plane::XY;
-    // When set, the point is turned by these rows (see view.h) and placed as the x-y plane
-    // places its point; the plane is not used.
-    std::optional<std::array<long double, 6>> viewRows;
-    // The pixel of a scaled coordinate: rounded down (floor) for density pictures, so that every
-    // pixel covers one unit and the row and column about the centre collect no more than their
-    // share; truncated toward zero, as the fields have always placed dots and lines, otherwise.
-    bool floorPixels = false;
-};
 
 // The step setup of a request, with the framing multiplied by `fineness` for counting at a
 // finer resolution.

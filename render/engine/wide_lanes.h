@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "gfx/canvas.h"
-#include "render/engine/trajectory.h"
+#include "render/engine/step_setup.h"
 
 namespace render {
 

@@ -8,7 +8,7 @@
 
 #include "gfx/canvas.h"
 #include "render/engine/step_arithmetic.h"
-#include "render/engine/trajectory.h"
+#include "render/engine/step_setup.h"
 #include "render/engine/wide_lanes.h"
 
 namespace render::wide_kernel {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "files/byte_sink.h"
 #include "render/engine/step_batch.h"
 #include "render/exports/points_writer.h"
 #include "render/pictures/block_writer.h"
-#include "render/pictures/byte_sink.h"
 
 namespace render {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "files/byte_sink.h"
 #include "render/engine/step_batch.h"
 #include "render/pictures/block_writer.h"
-#include "render/pictures/byte_sink.h"
 
 namespace render {
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "render/look/colour_maps.h"
+#include "render/look/colour_text.h"
 
 namespace render {
 
@@ -91,34 +92,14 @@ std::optional<std::vector<GradientStop>> BuiltInStops(std::string_view name) {
     return std::nullopt;
 }
 
-int HexDigit(char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // "#RRGGBB" as red, green, blue from 0 to 1.
 std::optional<std::array<double, 3>> ColourOf(std::string_view text) noexcept {
-    if (text.size() != 7 || text[0] != '#') {
+    const std::optional<gfx::Colour> colour = ParseColourText(text);
+    if (!colour) {
         return std::nullopt;
     }
-    std::array<double, 3> channels{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const int high = HexDigit(text[1 + 2 * i]);
-        const int low = HexDigit(text[2 + 2 * i]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        channels[i] = (high * 16 + low) / 255.0;
-    }
-    return channels;
+    return std::array<double, 3>{gfx::RedOf(*colour) / 255.0, gfx::GreenOf(*colour) / 255.0,
+                                 gfx::BlueOf(*colour) / 255.0};
 }
 
 // from_chars reads '.' as the decimal point in every locale, which is the point of using it.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/pictures/byte_sink.h"
+#include "files/byte_sink.h"
 
 namespace render {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/byte_sink.h"
 #include "gfx/bitmap.h"
-#include "render/pictures/byte_sink.h"
 
 namespace render {
 

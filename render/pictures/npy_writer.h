@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/byte_sink.h"
 #include "render/look/density_counts.h"
-#include "render/pictures/byte_sink.h"
 
 namespace render {
 

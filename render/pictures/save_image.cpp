@@ -1,7 +1,7 @@
 #include "render/pictures/save_image.h"
 
+#include "files/file_output.h"
 #include "render/pictures/bmp_writer.h"
-#include "render/pictures/file_output.h"
 
 namespace render {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "render/look/colour_text.h"
 #include "render/pictures/block_writer.h"
 #include "render/pictures/shortest_double.h"
 #include "render/pictures/svg_format.h"
@@ -24,15 +25,8 @@ __extension__ typedef __int128 Int128;
 // The longest piece written at once: a command with two numbers, or a dot's square.
 constexpr std::size_t kPieceCapacity = 2 * kShortestTextCapacity + 48;
 
-std::string ColourText(gfx::Colour colour) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text = "#";
-    for (const std::uint8_t channel :
-         {gfx::RedOf(colour), gfx::GreenOf(colour), gfx::BlueOf(colour)}) {
-        text += kHex[channel >> 4];
-        text += kHex[channel & 0xF];
-    }
-    return text;
+std::string SvgColourText(gfx::Colour colour) {
+    return ColourText(colour, HexLetters::Lower);
 }
 
 // A key or text as an attribute value: each byte is a Latin-1 character, written in UTF-8.
@@ -89,7 +83,7 @@ std::string Head(const SvgPicture& picture, const std::vector<PngText>& texts) {
     }
     head += "</" + std::string(kSettingsElement) + ">\n</metadata>\n";
     head += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" +
-            ColourText(picture.background) + "\"/>\n";
+            SvgColourText(picture.background) + "\"/>\n";
     return head;
 }
 
@@ -260,7 +254,7 @@ class LinePath {
         const std::int64_t margin = std::int64_t{strokeWidth_} + 1;
         rect_ = {-margin, -margin, std::int64_t{std::max(picture.width, 0)} - 1 + margin,
                  std::int64_t{std::max(picture.height, 0)} - 1 + margin};
-        out.Append("<g fill=\"none\" stroke=\"" + ColourText(picture.foreground) +
+        out.Append("<g fill=\"none\" stroke=\"" + SvgColourText(picture.foreground) +
                    "\" stroke-width=\"" + std::to_string(strokeWidth_) +
                    "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n");
     }
@@ -393,7 +387,7 @@ class LitPixels {
         : width_(std::max(picture.width, 0)), height_(std::max(picture.height, 0)) {
         const std::uint64_t pixels = std::uint64_t(width_) * std::uint64_t(height_);
         bits_.assign(static_cast<std::size_t>((pixels + 63) / 64), 0);
-        colour_ = ColourText(picture.foreground);
+        colour_ = SvgColourText(picture.foreground);
     }
 
     void Draw(std::span<const gfx::Point> positions) noexcept {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "files/byte_sink.h"
 #include "gfx/colour.h"
 #include "render/engine/render.h"
 #include "render/engine/step_batch.h"
-#include "render/pictures/byte_sink.h"
 #include "render/pictures/png_text.h"
 #include "render/pictures/svg_format.h"
 

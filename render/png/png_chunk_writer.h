@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/pictures/byte_sink.h"
+#include "files/byte_sink.h"
 #include "render/png/png_writer.h"
 
 namespace render {

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "files/byte_sink.h"
 #include "gfx/bitmap.h"
 #include "render/look/deep_image.h"
-#include "render/pictures/byte_sink.h"
 #include "render/pictures/png_text.h"
 #include "rtl/exceptions.h"
 

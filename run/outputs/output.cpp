@@ -3,8 +3,8 @@
 #include <limits>
 #include <utility>
 
+#include "files/file_output.h"
 #include "render/pictures/bmp_writer.h"
-#include "render/pictures/file_output.h"
 #include "render/pictures/npy_writer.h"
 #include "render/png/png_writer.h"
 #include "rtl/file_descriptor.h"

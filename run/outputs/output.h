@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "files/byte_sink.h"
+#include "files/file_output.h"
 #include "gfx/bitmap.h"
 #include "render/engine/render.h"
 #include "render/look/deep_image.h"
 #include "render/look/density_counts.h"
-#include "render/pictures/byte_sink.h"
-#include "render/pictures/file_output.h"
 #include "render/png/png_writer.h"
 #include "run/settings/value_text.h"
 

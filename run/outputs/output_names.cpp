@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/pictures/file_output.h"
+#include "files/file_output.h"
 #include "run/outputs/frame_names.h"
 #include "run/outputs/video.h"
 

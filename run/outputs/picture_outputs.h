@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "files/byte_sink.h"
+#include "files/file_output.h"
 #include "render/engine/render.h"
-#include "render/pictures/byte_sink.h"
-#include "render/pictures/file_output.h"
 #include "render/png/png_writer.h"
 #include "run/outputs/streamed_files.h"
 #include "run/settings/run_options.h"

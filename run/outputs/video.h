@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_output.h"
 #include "gfx/bitmap.h"
-#include "render/pictures/file_output.h"
 #include "run/outputs/piped_process.h"
 #include "run/settings/value_text.h"
 

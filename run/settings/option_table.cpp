@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "render/engine/framing.h"
 #include "render/engine/render.h"
 #include "render/look/gradient.h"
+#include "run/settings/field_text.h"
 #include "run/settings/look_text.h"
 
 namespace run {
@@ -44,6 +49,66 @@ double Positive(std::string_view option, const std::string& value) {
     return number;
 }
 
+// A number as the command line would be given it: whole numbers in digits, others as the
+// shortest text that reads back.
+std::string NumberText(const OptionNumber& number) {
+    if (const auto* whole = std::get_if<std::int64_t>(&number)) {
+        return std::to_string(*whole);
+    }
+    return DecimalText(std::get<double>(number));
+}
+
+std::string JoinedText(const std::vector<OptionNumber>& numbers, char between) {
+    std::string text;
+    for (const OptionNumber& number : numbers) {
+        text += (text.empty() ? "" : std::string(1, between)) + NumberText(number);
+    }
+    return text;
+}
+
+// The text of a value that a codec takes only as a text, so that it is refused in the words
+// the command line's text would be.
+std::string ValueText(const OptionValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return *text;
+    }
+    if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+        return std::to_string(*whole);
+    }
+    if (const auto* number = std::get_if<double>(&value)) {
+        return DecimalText(*number);
+    }
+    if (const auto* colour = std::get_if<gfx::Colour>(&value)) {
+        return ColourText(*colour);
+    }
+    return JoinedText(std::get<std::vector<OptionNumber>>(value), ',');
+}
+
+std::optional<double> NumberOf(const OptionValue& value) {
+    if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+        return static_cast<double>(*whole);
+    }
+    if (const auto* number = std::get_if<double>(&value)) {
+        return *number;
+    }
+    return std::nullopt;
+}
+
+// A value for a codec: a text read by Read; a value of the codec's kind taken by its From,
+// which refuses it as Read would refuse its text; anything else read as its text.
+template <typename Codec>
+auto TakeWith(std::string_view option, const OptionValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return Codec::Read(option, *text);
+    }
+    if constexpr (requires { Codec::From(option, value); }) {
+        if (auto taken = Codec::From(option, value)) {
+            return *std::move(taken);
+        }
+    }
+    return Codec::Read(option, ValueText(value));
+}
+
 // Each setting is one field of RenderSettings and a codec: how its text is read and checked
 // (Read, which names the option in its complaint) and written back canonically (Text), and
 // the kind of value the shells and the other front ends take it as. An entry joins the two.
@@ -53,6 +118,19 @@ double Positive(std::string_view option, const std::string& value) {
 struct TextAsGiven {
     static constexpr ValueKind kKind = ValueKind::SpinText;
     static std::string Read(std::string_view, const std::string& value) { return value; }
+    // A number in the field is its text; a double in a decimal field the text the field reads
+    // back to it, with the settings' separator.
+    static std::string Field(std::string_view option, const OptionValue& value, char separator) {
+        const auto* number = std::get_if<double>(&value);
+        if (number == nullptr) {
+            return ValueText(value);
+        }
+        if (std::optional<std::string> text = FieldDecimalText(*number, separator)) {
+            return *std::move(text);
+        }
+        throw SettingError(std::string(option) + ": " + DecimalText(*number) +
+                           " is not a finite number");
+    }
     static std::string Text(const std::string& value) { return value; }
 };
 
@@ -78,25 +156,67 @@ struct ColourCodec {
     static gfx::Colour Read(std::string_view option, const std::string& value) {
         return Require(ParseColourText(value), option, value, "a colour (#RRGGBB)");
     }
+    static std::optional<gfx::Colour> From(std::string_view, const OptionValue& value) {
+        const auto* colour = std::get_if<gfx::Colour>(&value);
+        return colour != nullptr ? std::optional(*colour) : std::nullopt;
+    }
     static std::string Text(gfx::Colour colour) { return ColourText(colour); }
 };
 
 struct SizeCodec {
     static constexpr ValueKind kKind = ValueKind::Size;
+    static std::string Expected() {
+        return "an image size (WxH, each side 1 to " + std::to_string(kMaxImageSide) + ")";
+    }
     static ImageSize Read(std::string_view option, const std::string& value) {
-        return Require(ParseSizeText(value), option, value,
-                       "an image size (WxH, each side 1 to " + std::to_string(kMaxImageSide) + ")");
+        return Require(ParseSizeText(value), option, value, Expected());
+    }
+    // Two whole numbers, width and height.
+    static std::optional<ImageSize> From(std::string_view option, const OptionValue& value) {
+        const auto* sides = std::get_if<std::vector<OptionNumber>>(&value);
+        if (sides == nullptr) {
+            return std::nullopt;
+        }
+        const auto side = [&](std::size_t i) -> std::int32_t {
+            const auto* whole =
+                sides->size() == 2 ? std::get_if<std::int64_t>(&(*sides)[i]) : nullptr;
+            if (whole == nullptr || *whole < 1 || *whole > kMaxImageSide) {
+                Reject(option, JoinedText(*sides, 'x'), Expected());
+            }
+            return static_cast<std::int32_t>(*whole);
+        };
+        return ImageSize{side(0), side(1)};
     }
     static std::string Text(ImageSize size) { return SizeText(size); }
 };
 
 struct ViewCodec {
     static constexpr ValueKind kKind = ValueKind::View;
+    static constexpr std::string_view kExpected =
+        "a view (YAW,PITCH or YAW,PITCH,ROLL in degrees, '.' as the decimal point, or none)";
     static std::optional<render::ViewAngles> Read(std::string_view option,
                                                   const std::string& value) {
-        return Require(ParseViewText(value), option, value,
-                       "a view (YAW,PITCH or YAW,PITCH,ROLL in degrees, '.' as the decimal "
-                       "point, or none)");
+        return Require(ParseViewText(value), option, value, kExpected);
+    }
+    // Two or three angles in degrees: yaw, pitch and roll.
+    static std::optional<std::optional<render::ViewAngles>> From(std::string_view option,
+                                                                 const OptionValue& value) {
+        const auto* angles = std::get_if<std::vector<OptionNumber>>(&value);
+        if (angles == nullptr) {
+            return std::nullopt;
+        }
+        std::array<double, 3> degrees{0, 0, 0};
+        bool finite = angles->size() == 2 || angles->size() == 3;
+        for (std::size_t i = 0; finite && i < angles->size(); ++i) {
+            degrees[i] =
+                std::visit([](auto angle) { return static_cast<double>(angle); }, (*angles)[i]);
+            finite = std::isfinite(degrees[i]);
+        }
+        if (!finite) {
+            Reject(option, JoinedText(*angles, ','), kExpected);
+        }
+        return std::optional<render::ViewAngles>{
+            render::ViewAngles{degrees[0], degrees[1], degrees[2]}};
     }
     static std::string Text(const std::optional<render::ViewAngles>& view) {
         return ViewText(view);
@@ -116,6 +236,13 @@ struct PositiveCodec {
     static constexpr ValueKind kKind = ValueKind::Decimal;
     static double Read(std::string_view option, const std::string& value) {
         return Positive(option, value);
+    }
+    static std::optional<double> From(std::string_view option, const OptionValue& value) {
+        const std::optional<double> number = NumberOf(value);
+        if (number && !(std::isfinite(*number) && *number > 0)) {
+            Reject(option, ValueText(value), kAboveZero);
+        }
+        return number;
     }
     static std::string Text(double value) { return DecimalText(value); }
 };
@@ -164,12 +291,26 @@ struct GradientCodec {
     static std::string Text(const std::string& value) { return value; }
 };
 
+// A whole number from `low` to `high`; nullopt for a value that is no whole number.
+std::optional<std::int32_t> WholeIn(std::string_view option, const OptionValue& value,
+                                    std::int32_t low, std::int32_t high,
+                                    std::string_view expected) {
+    const auto* whole = std::get_if<std::int64_t>(&value);
+    if (whole != nullptr && (*whole < low || *whole > high)) {
+        Reject(option, std::to_string(*whole), expected);
+    }
+    return whole != nullptr ? std::optional(static_cast<std::int32_t>(*whole)) : std::nullopt;
+}
+
 // A whole number from Low to High, said to be `Expected` when it is not.
 template <std::int32_t Low, std::int32_t High, const std::string_view& Expected>
 struct WholeCodec {
     static constexpr ValueKind kKind = ValueKind::Whole;
     static std::int32_t Read(std::string_view option, const std::string& value) {
         return Require(ParseWholeText(value, Low, High), option, value, Expected);
+    }
+    static std::optional<std::int32_t> From(std::string_view option, const OptionValue& value) {
+        return WholeIn(option, value, Low, High, Expected);
     }
     static std::string Text(std::int32_t value) { return std::to_string(value); }
 };
@@ -183,10 +324,18 @@ using OneOrMoreCodec = WholeCodec<1, kMostWhole, kOneOrMore>;
 
 struct DepthCodec {
     static constexpr ValueKind kKind = ValueKind::Choice;
+    static constexpr std::string_view kExpected = "a depth in bits per channel (8 or 16)";
     static std::int32_t Read(std::string_view option, const std::string& value) {
         const std::optional<std::int32_t> depth = ParseWholeText(value, 8, 16);
         return Require(depth && (*depth == 8 || *depth == 16) ? depth : std::nullopt, option, value,
-                       "a depth in bits per channel (8 or 16)");
+                       kExpected);
+    }
+    static std::optional<std::int32_t> From(std::string_view option, const OptionValue& value) {
+        const std::optional<std::int32_t> depth = WholeIn(option, value, 8, 16, kExpected);
+        if (depth && *depth != 8 && *depth != 16) {
+            Reject(option, std::to_string(*depth), kExpected);
+        }
+        return depth;
     }
     static std::string Text(std::int32_t depth) { return std::to_string(depth); }
 };
@@ -196,6 +345,10 @@ void SetWith(RenderSettings& s, std::string_view option, const std::string& valu
     s.*Field = Codec::Read(option, value);
 }
 template <auto Field, typename Codec>
+void SetValueWith(RenderSettings& s, std::string_view option, const OptionValue& value) {
+    s.*Field = TakeWith<Codec>(option, value);
+}
+template <auto Field, typename Codec>
 std::string TextWith(const RenderSettings& s) {
     return Codec::Text(s.*Field);
 }
@@ -203,6 +356,10 @@ std::string TextWith(const RenderSettings& s) {
 template <std::string render::FieldTexts::*Text>
 void SetField(RenderSettings& s, std::string_view, const std::string& value) {
     s.fields.*Text = value;
+}
+template <std::string render::FieldTexts::*Text>
+void SetFieldValue(RenderSettings& s, std::string_view option, const OptionValue& value) {
+    s.fields.*Text = TextAsGiven::Field(option, value, s.decimalSeparator);
 }
 template <std::string render::FieldTexts::*Text>
 std::string FieldText(const RenderSettings& s) {
@@ -225,15 +382,26 @@ using FramesCodec = WholeCodec<1, kMostWhole, kFramesExpected>;
 
 struct ByteCountCodec {
     static constexpr ValueKind kKind = ValueKind::Bytes;
+    static constexpr std::string_view kExpected = "a number of bytes (such as 4G, 512M or 65536)";
     static std::uint64_t Read(std::string_view option, const std::string& value) {
-        return Require(ParseByteCountText(value), option, value,
-                       "a number of bytes (such as 4G, 512M or 65536)");
+        return Require(ParseByteCountText(value), option, value, kExpected);
+    }
+    static std::optional<std::uint64_t> From(std::string_view option, const OptionValue& value) {
+        const auto* bytes = std::get_if<std::int64_t>(&value);
+        if (bytes != nullptr && *bytes < 0) {
+            Reject(option, std::to_string(*bytes), kExpected);
+        }
+        return bytes != nullptr ? std::optional(static_cast<std::uint64_t>(*bytes)) : std::nullopt;
     }
 };
 
 template <auto Field, typename Codec>
 void ApplyWith(RunOptions& o, std::string_view spelled, const std::string& value) {
     o.*Field = Codec::Read(spelled, value);
+}
+template <auto Field, typename Codec>
+void ApplyValueWith(RunOptions& o, std::string_view spelled, const OptionValue& value) {
+    o.*Field = TakeWith<Codec>(spelled, value);
 }
 
 template <auto Field>
@@ -327,16 +495,20 @@ OptionEntry Recorded(OptionEntry entry, SettingSetter set, SettingReader text,
 template <auto Field, typename Codec>
 OptionEntry Setting(std::string_view name, std::string_view valueName, G group,
                     std::string_view help, std::optional<SweepKind> sweep = std::nullopt) {
-    return Recorded(Entry(name, valueName, Codec::kKind, group, help), SetWith<Field, Codec>,
-                    TextWith<Field, Codec>, sweep);
+    OptionEntry entry = Recorded(Entry(name, valueName, Codec::kKind, group, help),
+                                 SetWith<Field, Codec>, TextWith<Field, Codec>, sweep);
+    entry.setValue = SetValueWith<Field, Codec>;
+    return entry;
 }
 
 // One of the main window's fields, its text kept as given.
 template <std::string render::FieldTexts::*Text>
 OptionEntry FieldSetting(std::string_view name, std::string_view valueName, ValueKind kind,
                          std::string_view help, SweepKind sweep) {
-    return Recorded(Entry(name, valueName, kind, G::Settings, help), SetField<Text>,
-                    FieldText<Text>, sweep);
+    OptionEntry entry = Recorded(Entry(name, valueName, kind, G::Settings, help), SetField<Text>,
+                                 FieldText<Text>, sweep);
+    entry.setValue = SetFieldValue<Text>;
+    return entry;
 }
 
 // An option of the run, not recorded.
@@ -352,7 +524,10 @@ OptionEntry Run(std::string_view name, char shortName, std::string_view valueNam
 template <auto Field, typename Codec>
 OptionEntry Run(std::string_view name, char shortName, std::string_view valueName, G group,
                 std::string_view help) {
-    return Run(name, shortName, valueName, Codec::kKind, group, help, ApplyWith<Field, Codec>);
+    OptionEntry entry =
+        Run(name, shortName, valueName, Codec::kKind, group, help, ApplyWith<Field, Codec>);
+    entry.applyValue = ApplyValueWith<Field, Codec>;
+    return entry;
 }
 
 // A flag of the run that sets `Field`.

@@ -8,7 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "gfx/colour.h"
 #include "run/settings/run_options.h"
 
 namespace run {
@@ -41,6 +44,17 @@ using SettingSetter = void (*)(RenderSettings& settings, std::string_view spelle
 using RunSetter = void (*)(RunOptions& options, std::string_view spelled, const std::string& value);
 using SettingReader = std::string (*)(const RenderSettings& settings);
 
+// A value given as what it stands for rather than as the command line's text (the Python
+// module's keywords): a whole number, a number, a colour, or the numbers of a size or a view.
+// A text is read as the command line reads it.
+using OptionNumber = std::variant<std::int64_t, double>;
+using OptionValue =
+    std::variant<std::string, std::int64_t, double, gfx::Colour, std::vector<OptionNumber>>;
+using SettingValueSetter = void (*)(RenderSettings& settings, std::string_view spelled,
+                                    const OptionValue& value);
+using RunValueSetter = void (*)(RunOptions& options, std::string_view spelled,
+                                const OptionValue& value);
+
 struct OptionEntry {
     std::string_view name;       // "count"; a one-letter name is the short option "-a" alone
     char shortName = 0;          // another spelling besides "--name": 'o' for -o, 0 for none
@@ -66,6 +80,10 @@ struct OptionEntry {
     bool showDefault = false;  // --help adds "(default X)" from `text` of the initial settings
     // Anything else the run is asked for.
     RunSetter apply = nullptr;
+    // The same for a value that is not a text, checked as its text would be; nullptr for an
+    // option that only takes texts (--from, --fit, the animation's).
+    SettingValueSetter setValue = nullptr;
+    RunValueSetter applyValue = nullptr;
     // How --sweep moves it; the names a sweep uses when they are not `name` (the view's angles).
     std::optional<SweepKind> sweep;
     std::span<const std::string_view> sweepNames;

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "render/look/colour_text.h"
+
 namespace run {
 
 namespace {
@@ -19,15 +21,6 @@ std::optional<std::int32_t> IndexOf(const std::array<std::string_view, N>& names
         }
     }
     return std::nullopt;
-}
-
-std::optional<std::uint8_t> HexByte(std::string_view two) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(two.data(), two.data() + two.size(), value, 16);
-    if (error != std::errc{} || end != two.data() + two.size()) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint8_t>(value);
 }
 
 // Plain decimal digits only: no sign, no blanks.
@@ -66,30 +59,11 @@ bool HasExtension(std::string_view name, std::string_view extension) {
 }
 
 std::optional<gfx::Colour> ParseColourText(std::string_view text) {
-    if (text.size() != 7 || text[0] != '#') {
-        return std::nullopt;
-    }
-    for (char c : text.substr(1)) {
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex) {
-            return std::nullopt;  // from_chars would accept a sign
-        }
-    }
-    const auto r = HexByte(text.substr(1, 2));
-    const auto g = HexByte(text.substr(3, 2));
-    const auto b = HexByte(text.substr(5, 2));
-    return gfx::RGB(*r, *g, *b);
+    return render::ParseColourText(text);
 }
 
 std::string ColourText(gfx::Colour colour) {
-    constexpr std::string_view kDigits = "0123456789ABCDEF";
-    std::string text = "#";
-    for (const std::uint8_t channel :
-         {gfx::RedOf(colour), gfx::GreenOf(colour), gfx::BlueOf(colour)}) {
-        text += kDigits[channel >> 4];
-        text += kDigits[channel & 0xF];
-    }
-    return text;
+    return render::ColourText(colour, render::HexLetters::Upper);
 }
 
 std::optional<ImageSize> ParseSizeText(std::string_view text) {

@@ -14,7 +14,7 @@ import re
 import sys
 
 # The short names the page gives the platform's layers.
-PLATFORM = ("rtl", "gfx", "jpeg", "qtgfx", "forms")
+PLATFORM = ("rtl", "files", "gfx", "jpeg", "qtgfx", "forms")
 SOURCE_FOLDERS = ("app", "ui", "cli", "run", "explorer", "python", "render", "platform",
                   "resources")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

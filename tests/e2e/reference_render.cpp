@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/file_output.h"
 #include "gfx/bitmap.h"
 #include "render/engine/read_inputs.h"
 #include "render/engine/render.h"
 #include "render/pictures/bmp_writer.h"
-#include "render/pictures/file_output.h"
 #include "rtl/conversions.h"
 
 namespace {

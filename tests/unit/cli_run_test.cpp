@@ -186,7 +186,42 @@ TEST_F(CliRun, WritesTheBytesTheWindowsSaveWrites) {
         args.insert(args.end(), {"-o", Path("out.bmp")});
         ASSERT_EQ(Run(args), run::kExitSuccess) << err.str();
         EXPECT_EQ(FileBytes("out.bmp"), expected) << testing::PrintToString(scene.args);
-        EXPECT_EQ(err.str(), "");
+        // A picture of no step is written as asked, with a word that it shows nothing.
+        const bool nothingDrawn = scene.args == Args{"--count", "-5"};
+        EXPECT_EQ(err.str(), nothingDrawn
+                                 ? "quivvel-render: warning: no step was drawn: the count is -5\n"
+                                 : "");
+    }
+}
+
+TEST_F(CliRun, APictureShowingNoStepIsWrittenWithAWarning) {
+    struct Case {
+        Args args;
+        std::string warning;  // empty: none
+    };
+    const std::vector<Case> cases{
+        {{"--offset-left", "100000"}, "no drawn step falls inside the picture"},
+        {{"--type", "line", "--offset-top", "-90000"}, "no drawn step falls inside the picture"},
+        {{"--type", "density", "--offset-left", "100000"},
+         "no drawn step falls inside the picture"},
+        {{"--type", "density", "--trajectories", "200", "--count", "10000"},
+         "no step was drawn: every trajectory is inside its first 101 steps, which are never "
+         "drawn"},
+        {{"--count", "50"},
+         "no step was drawn: all 50 steps are inside the first 101, which are never drawn"},
+        // Drawn in the background's own colour: nothing to tell apart, nothing to say.
+        {{"--offset-left", "100000", "--fg", "#000000"}, ""},
+        {{"--type", "density", "--trajectories", "8", "--count", "100000"}, ""},
+    };
+    for (const Case& c : cases) {
+        Args args = c.args;
+        args.insert(args.end(), {"-o", Path("blank.png")});
+        EXPECT_EQ(Run(args), run::kExitSuccess) << testing::PrintToString(c.args);
+        EXPECT_EQ(err.str(),
+                  c.warning.empty() ? "" : "quivvel-render: warning: " + c.warning + "\n")
+            << testing::PrintToString(c.args);
+        EXPECT_TRUE(fs::exists(Path("blank.png")));
+        fs::remove(Path("blank.png"));
     }
 }
 

@@ -539,4 +539,24 @@ TEST(SeveralTrajectories, AStopFromTheWatcherEndsEveryThread) {
     EXPECT_LT(result.stepsRun, 2'000'000'000);
 }
 
+// Setting up a hundred million trajectories would take gigabytes and seconds; a stop at the
+// watcher's first look ends the render long before that.
+TEST(SeveralTrajectories, ARefusalAtTheFirstLookEndsTheSetUpOfManyTrajectories) {
+    render::RenderRequest request = RequestOf({"x-y", Plane::XY, std::nullopt, 10.0, 0, 0},
+                                              DrawType::Density, 100'000'000, 64, 48);
+    request.trajectories = 100'000'000;
+    request.threads = 2;
+    int calls = 0;
+    request.watcher = [&](std::int64_t done, std::int64_t total) {
+        EXPECT_LT(done, total);
+        ++calls;
+        return false;
+    };
+    const render::RenderResult result = render::Render(request);
+    EXPECT_EQ(result.status, render::RenderResult::Status::Interrupted);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(result.failure.has_value());
+    EXPECT_LT(result.stepsRun, 100'000'000);
+}
+
 }  // namespace

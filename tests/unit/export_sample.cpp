@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_output.h"
 #include "render/engine/render.h"
 #include "render/exports/mesh_writer.h"
 #include "render/exports/points_writer.h"
-#include "render/pictures/file_output.h"
 #include "render/pictures/svg_writer.h"
 #include "render/png/png_writer.h"
 

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "render/pictures/file_output.h"
-#include "render/pictures/temp_file.h"
+#include "files/file_output.h"
+#include "files/temp_file.h"
 #include "rtl/exceptions.h"
 #include "temp_folder.h"
 

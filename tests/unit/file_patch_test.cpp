@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "files/file_output.h"
 #include "render/exports/points_writer.h"
-#include "render/pictures/file_output.h"
 #include "rtl/exceptions.h"
 #include "temp_folder.h"
 

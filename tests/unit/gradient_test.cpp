@@ -1,4 +1,5 @@
 #include "render/look/gradient.h"
+#include "render/look/colour_text.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>
@@ -270,6 +271,22 @@ TEST(GradientBetween, RunsFromOneColourToTheOther) {
 
 TEST(GradientDefault, IsBlackToWhite) {
     ExpectStops(Gradient{}, {{0.0, 0, 0, 0}, {1.0, 1, 1, 1}});
+}
+
+// The one colour text that the options, the gradients and SVG pictures share: every channel
+// value written in either case reads back to itself.
+TEST(ColourText, EveryChannelValueReadsBackInEitherCase) {
+    for (int v = 0; v < 256; ++v) {
+        const auto level = static_cast<std::uint8_t>(v);
+        const gfx::Colour colour = gfx::RGB(level, static_cast<std::uint8_t>(255 - v), level);
+        for (const render::HexLetters letters :
+             {render::HexLetters::Upper, render::HexLetters::Lower}) {
+            const std::string text = render::ColourText(colour, letters);
+            ASSERT_EQ(render::ParseColourText(text), colour) << text;
+        }
+    }
+    EXPECT_EQ(render::ColourText(gfx::RGB(0xAB, 0x0C, 0xEF), render::HexLetters::Upper), "#AB0CEF");
+    EXPECT_EQ(render::ColourText(gfx::RGB(0xAB, 0x0C, 0xEF), render::HexLetters::Lower), "#ab0cef");
 }
 
 }  // namespace

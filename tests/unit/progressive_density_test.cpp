@@ -113,6 +113,28 @@ TEST(ProgressiveDensity, AStoppedPassGoesOnWhereEachTrajectoryGotTo) {
     EXPECT_EQ(passes.Counts().counts, render::Render(request).counts.counts);
 }
 
+TEST(ProgressiveDensity, TrajectoriesAreSetUpOnlyWhenAPassReachesThem) {
+    render::RenderRequest request = DensityRequest(100'000'000, 100'000'000, 2);
+    render::ProgressiveDensity many(request);
+    EXPECT_EQ(many.TrajectoriesSetUp(), 0);
+    EXPECT_FALSE(many.Finished());
+    EXPECT_FALSE(many.Failure());
+    const std::atomic<bool> stopped{true};
+    EXPECT_FALSE(many.Advance(many.TotalSteps(), stopped));
+    EXPECT_EQ(many.TrajectoriesSetUp(), 0);
+    EXPECT_EQ(many.StepsDone(), 0);
+
+    // Past the Count the trajectories would have no step: none of them is set up.
+    request = DensityRequest(1'000, 2'147'483'647, 2);
+    render::ProgressiveDensity past(request);
+    const std::atomic<bool> go{false};
+    EXPECT_TRUE(past.Advance(past.TotalSteps(), go));
+    EXPECT_TRUE(past.Finished());
+    EXPECT_EQ(past.TrajectoriesSetUp(), 1'000);
+    EXPECT_EQ(past.StepsDone(), 1'000);
+    EXPECT_EQ(past.Counts().counts, render::Render(request).counts.counts);
+}
+
 // The lit pixels' bounds in the image.
 struct LitBox {
     std::int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "files/file_output.h"
 #include "gfx/colour.h"
 #include "other_user.h"
 #include "render/pictures/bmp_writer.h"
-#include "render/pictures/file_output.h"
 #include "rtl/exceptions.h"
 #include "temp_folder.h"
 #include "windows_render.h"

@@ -59,6 +59,15 @@ TEST(TrajectoryStarts, TheFirstStartThatFailsIsTheOneStepByStepFinds) {
     EXPECT_EQ(FailingStepFrom(render::TrajectoryStart(k - 1), request.params, 10.0, steps),
               std::nullopt);
     EXPECT_EQ(k, 84702);  // x = 84.801, as the trajectory failing in a long run showed
+    // The starts are shared among threads; the one named is the lowest whatever their number.
+    for (const std::int32_t threads : {2, 5}) {
+        render::RenderRequest shared = request;
+        shared.threads = threads;
+        const std::optional<run::FailingStart> again = run::FirstFailingStart(shared, kAlways);
+        ASSERT_TRUE(again) << threads;
+        EXPECT_EQ(again->trajectory, k) << threads;
+        EXPECT_EQ(again->failure.step, failing->failure.step) << threads;
+    }
     EXPECT_EQ(run::StartsProblem(request, kAlways),
               "--trajectories: trajectory 84702 starts at x = 84.801, where its steps fail "
               "(step " +

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "render/pictures/byte_sink.h"
-#include "render/pictures/temp_file.h"
+#include "files/byte_sink.h"
+#include "files/temp_file.h"
 #include "rtl/exceptions.h"
 #include "rtl/file_descriptor.h"
 

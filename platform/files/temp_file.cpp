@@ -1,4 +1,4 @@
-#include "render/pictures/temp_file.h"
+#include "files/temp_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

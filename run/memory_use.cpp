@@ -1,18 +1,18 @@
-#include "render/pictures/memory_use.h"
+#include "run/memory_use.h"
 
 #include <algorithm>
 #include <limits>
-#include <optional>
 
+#include "render/engine/progressive_density.h"
 #include "render/engine/trajectory_bundle.h"
 
-namespace render {
+namespace run {
 
 namespace {
 
 constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t Pixels(const RenderRequest& request) noexcept {
+std::uint64_t Pixels(const render::RenderRequest& request) noexcept {
     return SaturatingProduct(static_cast<std::uint64_t>(std::max(request.width, 0)),
                              static_cast<std::uint64_t>(std::max(request.height, 0)));
 }
@@ -29,25 +29,26 @@ std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) noexcept {
 }
 
 std::uint64_t RenderMemory::Total() const noexcept {
-    return SaturatingSum(SaturatingSum(image, counters), SaturatingSum(keptCounts, trajectories));
+    return SaturatingSum(SaturatingSum(SaturatingSum(image, counters), glow),
+                         SaturatingSum(keptCounts, trajectories));
 }
 
-RenderMemory RenderMemoryOf(const RenderRequest& request) noexcept {
+RenderMemory RenderMemoryOf(const render::RenderRequest& request) noexcept {
     RenderMemory memory;
     const std::uint64_t pixels = Pixels(request);
-    if (request.type != DrawType::Density) {
+    if (request.type != render::DrawType::Density) {
         memory.image = SaturatingProduct(pixels, sizeof(gfx::PixelWord));
         return memory;
     }
     const std::int32_t trajectories =
-        TrajectoriesWithSteps(request.params.Count, request.trajectories);
-    const std::int32_t sets =
-        request.trajectories > 1 ? ShareTrajectories(trajectories, request.threads).threads : 1;
-    memory.counters = SaturatingProduct(DensityCounterBytes(request.width, request.height),
+        render::TrajectoriesWithSteps(request.params.Count, request.trajectories);
+    const std::int32_t sets = request.trajectories > 1
+                                  ? render::ShareTrajectories(trajectories, request.threads).threads
+                                  : 1;
+    memory.counters = SaturatingProduct(render::DensityCounterBytes(request.width, request.height),
                                         static_cast<std::uint64_t>(sets));
     if (request.trajectories > 1) {
-        memory.trajectories = SaturatingProduct(static_cast<std::uint64_t>(trajectories),
-                                                sizeof(std::optional<RenderFailure>));
+        memory.trajectories = render::ProgressiveDensity::TrajectoryBytes(request);
     }
     // The 8-bit image takes the counters' place unless the counts are kept.
     if (request.density.deep) {
@@ -55,7 +56,10 @@ RenderMemory RenderMemoryOf(const RenderRequest& request) noexcept {
     } else if (request.density.keepCounts) {
         memory.keptCounts = SaturatingProduct(pixels, sizeof(gfx::PixelWord));
     }
+    if (request.density.look.glow.On()) {
+        memory.glow = render::GlowBytes(request.width, request.height);
+    }
     return memory;
 }
 
-}  // namespace render
+}  // namespace run
