@@ -323,7 +323,7 @@ class TestExplorer : public QObject {
         if (kind == "memory") {
             path = WritePicture(
                 dir, "memory.png",
-                {{"type", "density"}, {"trajectories", "100000000"}, {"count", "2147483647"}});
+                {{"type", "density"}, {"trajectories", "2147483647"}, {"count", "2147483647"}});
         } else if (kind == "starts") {
             path = WritePicture(
                 dir, "starts.png",
@@ -394,7 +394,7 @@ class TestExplorer : public QObject {
         ExplorerWindow window;
         Shown(window);
         emit window.Panel()->settingEdited("count", "2147483647");
-        emit window.Panel()->settingEdited("trajectories", "100000000");
+        emit window.Panel()->settingEdited("trajectories", "2147483647");
         QWidget* field = window.Panel()->Field("trajectories");
         QVERIFY2(field->toolTip().startsWith("--max-memory: a "), qPrintable(field->toolTip()));
         QVERIFY(!field->styleSheet().isEmpty());
