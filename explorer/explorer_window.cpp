@@ -222,7 +222,9 @@ void ExplorerWindow::Apply(run::RenderSettings changed, const std::string& name)
         problem = MemoryProblemOf(changed, request, Threads());
         colours = OnlyColoursDiffer(Request(), request);
         if (problem.empty() && !colours) {
-            problem = run::StartsProblem(request, [] { return true; });
+            render::RenderRequest probed = request;
+            probed.threads = Threads();
+            problem = run::StartsProblem(probed, [] { return true; });
         }
     } catch (const run::SettingError& error) {
         problem = error.what();

@@ -48,7 +48,9 @@ OpenedPicture OpenedSettings(const std::string& path, run::ImageSize size, std::
     if (const std::string problem = ProblemOf(options, request); !problem.empty()) {
         throw run::UsageError(problem, false);
     }
-    if (const std::string problem = run::StartsProblem(request, [] { return true; });
+    render::RenderRequest probed = request;
+    probed.threads = threads;
+    if (const std::string problem = run::StartsProblem(probed, [] { return true; });
         !problem.empty()) {
         throw run::UsageError(problem, false);
     }
