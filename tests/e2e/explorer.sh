@@ -131,14 +131,15 @@ message=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name '' 2>/dev/nul
 [ "$message" -ge 2 ] || fail "no message about the file"
 stop_program
 
-# A line of the largest Count takes a minute to draw, and setting out three million
-# trajectories some seconds; closing the window waits for neither.
+# A line of the largest Count takes a minute to draw, and so does a density picture of 80000
+# trajectories (near the most whose starts the steps follow); closing the window waits for
+# neither.
 step "closing while a long drawing runs ends the program at once"
 "$render" --type line --count 200 --size 8x8 -o "$work/line.svg" || fail "no SVG to open"
 sed 's/key="Quivvel:count" text="200"/key="Quivvel:count" text="2147483647"/' \
     "$work/line.svg" >"$work/long.svg"
 sed -e 's/key="Quivvel:type" text="line"/key="Quivvel:type" text="density"/' \
-    -e 's/key="Quivvel:trajectories" text="1"/key="Quivvel:trajectories" text="3000000"/' \
+    -e 's/key="Quivvel:trajectories" text="1"/key="Quivvel:trajectories" text="80000"/' \
     "$work/long.svg" >"$work/many.svg"
 for picture in long.svg many.svg; do
     grep -q 'text="2147483647"' "$work/$picture" || fail "$picture records no count to change"
