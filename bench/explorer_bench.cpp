@@ -71,7 +71,7 @@ void FirstPictures(benchmark::State& state, bool fit) {
     Waiter waiter;
     std::uint64_t generation = 0;
     for (auto _ : state) {
-        explorer::Turn(s, explorer::kDegreesPerPixel, 0);
+        explorer::Turn(s.view, explorer::kDegreesPerPixel, 0);
         explorer::DrawingOrder order = OrderOf(s, ++generation);
         order.fit = fit;
         waiter.Draw(order);

@@ -6,20 +6,17 @@
 // the drawing is paused, no thread runs.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "explorer/worker_thread.h"
 #include "gfx/bitmap.h"
-#include "render/look/density_counts.h"
 #include "render/engine/framing.h"
 #include "render/engine/render.h"
+#include "render/look/density_counts.h"
 
 namespace explorer {
 
@@ -59,9 +56,14 @@ class Drawing {
     // spends next to nothing on its pictures.
     static constexpr double kShortestPassSeconds = 0.1;
     static constexpr double kLongestPassSeconds = 1.0;
+    // A dots or line picture, drawn whole, tells how far it has come every this many steps
+    // (a picture without an image).
+    static constexpr std::int64_t kProgressSteps = std::int64_t{1} << 23;
 
-    // `deliver` is called on the drawing thread.
+    // `deliver` is called on the drawing thread, never after Quit or the destructor began; it
+    // must not call the drawing.
     explicit Drawing(Deliver deliver);
+    // Quits and waits a moment for the thread; one still busy is left to end on its own.
     ~Drawing();
     Drawing(const Drawing&) = delete;
     Drawing& operator=(const Drawing&) = delete;
@@ -74,35 +76,17 @@ class Drawing {
     void SetLook(const render::ToneMapping& look, std::uint64_t serial);
     // Stops refining at once, and goes on from there when resumed.
     void SetPaused(bool paused);
+    // Stops whatever runs and hands no more pictures, without waiting.
+    void Quit();
     // True while a thread computes steps (for tests and the idle check).
-    bool Busy() const noexcept { return busy_.load(); }
+    bool Busy() const noexcept;
     // Passes run since the start, every drawing counted.
-    std::int64_t Passes() const noexcept { return passes_.load(); }
+    std::int64_t Passes() const noexcept;
 
   private:
-    struct Job;
-    void Loop();
-    bool TakeOrder(std::unique_ptr<Job>& job);
-    void Step(Job& job);
-    void StepDensity(Job& job);
-    void StepWhole(Job& job);
-    void HandCounts(Job& job, DrawingState state, std::string failure = {});
-    void Hand(Job& job, gfx::Bitmap image, std::shared_ptr<const render::DensityCounts> counts,
-              DrawingState state, std::string failure);
-
-    Deliver deliver_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<DrawingOrder> pending_;
-    render::ToneMapping look_;
-    std::uint64_t lookSerial_ = 0;
-    bool paused_ = false;
-    bool quit_ = false;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> firstShown_{true};
-    std::atomic<bool> busy_{false};
-    std::atomic<std::int64_t> passes_{0};
-    std::thread thread_;
+    class Core;
+    std::shared_ptr<Core> core_;
+    std::unique_ptr<WorkerThread> thread_;
 };
 
 }  // namespace explorer

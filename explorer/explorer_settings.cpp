@@ -27,11 +27,14 @@ run::RenderSettings OpeningSettings() {
 }
 
 bool OnlyColoursDiffer(const run::RenderSettings& a, const run::RenderSettings& b) {
+    return OnlyColoursDiffer(run::ReadSettings(a), run::ReadSettings(b));
+}
+
+bool OnlyColoursDiffer(const render::RenderRequest& a, const render::RenderRequest& b) {
     if (a.type != render::DrawType::Density || b.type != render::DrawType::Density) {
         return false;
     }
-    const auto counted = [](const run::RenderSettings& s) {
-        const render::RenderRequest r = run::ReadSettings(s);
+    const auto counted = [](const render::RenderRequest& r) {
         return std::tuple(r.params.a, r.params.b, r.params.c, r.params.Count, r.pixelScale,
                           r.offsetLeft, r.offsetTop, r.plane, r.view, r.density.supersample,
                           r.trajectories, r.width, r.height, r.runSteps);
@@ -45,6 +48,7 @@ run::RenderSettings CommandLineSettings(const run::RenderSettings& shown) {
         const run::RenderSettings defaults = run::InitialSettings();
         settings.trajectories = defaults.trajectories;
         settings.depth = defaults.depth;
+        settings.glow = defaults.glow;
     }
     return settings;
 }

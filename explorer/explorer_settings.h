@@ -17,8 +17,11 @@ namespace explorer {
 run::RenderSettings OpeningSettings();
 
 // True when both are density pictures whose counts are the same, so that the second is the
-// first coloured differently. Both must read (run::ReadSettings).
+// first coloured differently (the tone curve, gamma, exposure, gradient, colours and glow
+// only colour). Both must read (run::ReadSettings).
 bool OnlyColoursDiffer(const run::RenderSettings& a, const run::RenderSettings& b);
+// The same for requests read from settings (run::ReadSettings).
+bool OnlyColoursDiffer(const render::RenderRequest& a, const render::RenderRequest& b);
 
 // The settings a command line of these carries: as they are, but for a dots or line picture
 // without the settings only a density picture uses, which quivvel-render refuses there.

@@ -22,16 +22,19 @@
 #include "explorer/explorer_settings.h"
 #include "explorer/export_dialog.h"
 #include "explorer/export_job.h"
+#include "explorer/opened_picture.h"
 #include "explorer/picture_area.h"
 #include "explorer/settings_panel.h"
 #include "explorer/view_moves.h"
 #include "qtgfx/qimage_bitmap.h"
 #include "render/look/tone_map.h"
 #include "rtl/exceptions.h"
-#include "run/outputs/picture_file.h"
+#include "rtl/quoted.h"
+#include "run/option_reader.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/look_text.h"
 #include "run/settings/recorded_settings.h"
+#include "run/trajectory_starts.h"
 
 namespace explorer {
 
@@ -61,6 +64,10 @@ QString StateText(const DrawnPicture& p) {
     return "Drawing: " + Steps(p.stepsDone) + " of " + Steps(p.totalSteps) + " steps, " + rate;
 }
 
+std::int32_t Threads() {
+    return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 QString LocalFileOf(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
         !data->urls().front().isLocalFile()) {
@@ -72,7 +79,10 @@ QString LocalFileOf(const QMimeData* data) {
 }  // namespace
 
 ExplorerWindow::ExplorerWindow(QWidget* parent)
-    : QMainWindow(parent), settings_(OpeningSettings()) {
+    : QMainWindow(parent),
+      settings_(OpeningSettings()),
+      numbers_(NumbersOf(settings_)),
+      request_(run::ReadSettings(settings_)) {
     setWindowTitle("Quivvel Explorer");
     setAcceptDrops(true);
     auto* central = new QWidget(this);
@@ -90,22 +100,27 @@ ExplorerWindow::ExplorerWindow(QWidget* parent)
     state_ = new QLabel(this);
     statusBar()->addPermanentWidget(state_);
     BuildMenus();
-    panel_->Show(settings_);
+    panel_->Show(Settings());
     connect(panel_, &SettingsPanel::settingEdited, this, &ExplorerWindow::Edit);
     connect(area_, &PictureArea::turned, this, [this](int dx, int dy) {
-        Change(
-            [&](run::RenderSettings& s) { Turn(s, dx * kDegreesPerPixel, dy * kDegreesPerPixel); });
+        Gesture([&](ViewNumbers& n) {
+            Turn(n.view, dx * kDegreesPerPixel, dy * kDegreesPerPixel);
+            return true;
+        });
     });
-    connect(area_, &PictureArea::moved, this,
-            [this](int dx, int dy) { Change([&](run::RenderSettings& s) { Move(s, dx, dy); }); });
+    connect(area_, &PictureArea::moved, this, [this](int dx, int dy) {
+        Gesture([&](ViewNumbers& n) { return Move(n.frame, dx, dy); });
+    });
     connect(area_, &PictureArea::zoomed, this, [this](double notches, QPoint at) {
-        Change([&](run::RenderSettings& s) {
-            ZoomAbout(s, std::pow(kZoomPerNotch, notches), at.x(), at.y());
+        Gesture([&](ViewNumbers& n) {
+            return ZoomAbout(n, settings_, std::pow(kZoomPerNotch, notches), at.x(), at.y());
         });
     });
     connect(area_, &PictureArea::fitAsked, this, &ExplorerWindow::Fit);
     connect(area_, &PictureArea::resized, this, [this](QSize size) {
         settings_.size = {std::max(size.width(), 1), std::max(size.height(), 1)};
+        request_.width = settings_.size.width;
+        request_.height = settings_.size.height;
         Restart();
     });
     drawing_ = std::make_unique<Drawing>([this](DrawnPicture picture) {
@@ -116,9 +131,15 @@ ExplorerWindow::ExplorerWindow(QWidget* parent)
     resize(kPanelWidth + 960, 720);
 }
 
+// Whatever runs is asked to stop at once, then waited for a moment only: closing ends the
+// program without waiting for work it no longer needs.
 ExplorerWindow::~ExplorerWindow() {
+    drawing_->Quit();  // its thread delivers no more
+    if (export_) {
+        export_->Cancel();
+    }
     export_.reset();
-    drawing_.reset();  // its thread delivers no more
+    drawing_.reset();
 }
 
 void ExplorerWindow::BuildMenus() {
@@ -135,7 +156,10 @@ void ExplorerWindow::BuildMenus() {
     const auto turnKey = [this, view](const QString& name, const QKeySequence& key, double yaw,
                                       double pitch) {
         view->addAction(name, key, this, [this, yaw, pitch] {
-            Change([&](run::RenderSettings& s) { Turn(s, yaw, pitch); });
+            Gesture([&](ViewNumbers& n) {
+                Turn(n.view, yaw, pitch);
+                return true;
+            });
         });
     };
     turnKey("Turn &Left", Qt::Key_Left, -kDegreesPerKey, 0);
@@ -145,8 +169,9 @@ void ExplorerWindow::BuildMenus() {
     view->addSeparator();
     const auto zoomKey = [this, view](const QString& name, QList<QKeySequence> keys, double by) {
         QAction* action = view->addAction(name, this, [this, by] {
-            Change([&](run::RenderSettings& s) {
-                ZoomAbout(s, by, s.size.width / 2, s.size.height / 2);
+            Gesture([&](ViewNumbers& n) {
+                return ZoomAbout(n, settings_, by, settings_.size.width / 2,
+                                 settings_.size.height / 2);
             });
         });
         action->setShortcuts(keys);
@@ -159,43 +184,90 @@ void ExplorerWindow::BuildMenus() {
     view->addAction("&Pause or Resume", Qt::Key_Space, this, &ExplorerWindow::TogglePause);
 }
 
-template <typename ChangeOf>
-void ExplorerWindow::Change(ChangeOf change) {
-    run::RenderSettings changed = settings_;
-    try {
-        change(changed);
-        run::ReadSettings(changed);
-    } catch (const std::exception& error) {
-        statusBar()->showMessage(QString::fromStdString(error.what()), kMessageMilliseconds);
+// A gesture changes the numbers only: no text is read or written, and the look and the memory
+// stay as they were.
+template <typename GestureOf>
+void ExplorerWindow::Gesture(GestureOf gesture) {
+    ViewNumbers moved = numbers_;
+    if (!gesture(moved)) {
         return;
     }
-    settings_ = changed;
-    panel_->Show(settings_);
+    numbers_ = moved;
+    panel_->Show(Settings());
     Restart();
 }
 
 void ExplorerWindow::Edit(const std::string& name, const std::string& text) {
-    run::RenderSettings changed = settings_;
+    run::RenderSettings changed = Settings();
     try {
         run::ApplySetting(changed, name, text);
-        run::ReadSettings(changed);
     } catch (const run::SettingError& error) {
         Refused(name, QString::fromStdString(error.what()));
         return;
+    }
+    Apply(std::move(changed), name);
+}
+
+// The one way the settings change (a field's edit, an opened picture's settings are checked on
+// opening): read as quivvel-render reads them, weighed against its memory limit and, unless
+// only the colours change, their trajectories' starts looked at as it looks at them. What
+// cannot be drawn is refused, the field of `name` says why and the picture keeps the last
+// settings that could be.
+void ExplorerWindow::Apply(run::RenderSettings changed, const std::string& name) {
+    std::string problem;
+    render::RenderRequest request;
+    bool colours = false;
+    try {
+        request = run::ReadSettings(changed);
+        problem = MemoryProblemOf(changed, request, Threads());
+        colours = OnlyColoursDiffer(Request(), request);
+        if (problem.empty() && !colours) {
+            render::RenderRequest probed = request;
+            probed.threads = Threads();
+            problem = run::StartsProblem(probed, [] { return true; });
+        }
+    } catch (const run::SettingError& error) {
+        problem = error.what();
     } catch (const rtl::Exception& error) {
-        Refused(name, QString::fromStdString(error.Message()));
+        problem = error.Message();
+    }
+    if (!problem.empty()) {
+        Refused(name, QString::fromStdString(problem));
         return;
     }
-    panel_->Mark(name, {});
-    statusBar()->clearMessage();
-    const bool colours = OnlyColoursDiffer(settings_, changed);
-    settings_ = changed;
-    panel_->Show(settings_);
+    if (!name.empty()) {
+        panel_->Mark(name, {});
+        statusBar()->clearMessage();
+    }
+    Take(std::move(changed), request);
     if (colours) {
         Retone();
     } else {
         Restart();
     }
+}
+
+void ExplorerWindow::Take(run::RenderSettings settings, const render::RenderRequest& request) {
+    settings_ = std::move(settings);
+    numbers_ = NumbersOf(settings_);
+    request_ = request;
+    panel_->Show(Settings());
+}
+
+// What is drawn: the request the texts read as, with the numbers gestures changed.
+render::RenderRequest ExplorerWindow::Request() const {
+    render::RenderRequest request = request_;
+    request.view = numbers_.view;
+    request.pixelScale = render::RenderPixelScale(numbers_.frame.scaling);
+    request.offsetLeft = numbers_.frame.offsetLeft;
+    request.offsetTop = numbers_.frame.offsetTop;
+    return request;
+}
+
+run::RenderSettings ExplorerWindow::Settings() const {
+    run::RenderSettings settings = settings_;
+    WriteNumbers(settings, numbers_);
+    return settings;
 }
 
 // The field says why, the picture keeps the last settings that could be drawn.
@@ -207,9 +279,8 @@ void ExplorerWindow::Refused(const std::string& name, const QString& why) {
 void ExplorerWindow::Restart() {
     DrawingOrder order;
     order.generation = ++generation_;
-    order.request = run::ReadSettings(settings_);
-    order.request.threads =
-        static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    order.request = Request();
+    order.request.threads = Threads();
     order.fit = fitWanted_;
     order.look = look_;
     drawing_->Draw(order);
@@ -226,8 +297,8 @@ void ExplorerWindow::Fit() {
 }
 
 void ExplorerWindow::ResetView() {
-    settings_.view = OpeningSettings().view;
-    panel_->Show(settings_);
+    numbers_.view = OpeningSettings().view;
+    panel_->Show(Settings());
     Fit();
 }
 
@@ -237,7 +308,7 @@ void ExplorerWindow::TogglePause() {
 }
 
 void ExplorerWindow::Retone() {
-    const render::ToneMapping look = run::ToneMappingOf(settings_);
+    const render::ToneMapping look = request_.density.look;
     drawing_->SetLook(look, ++look_);
     if (counts_) {
         area_->SetPicture(qtgfx::ToQImage(render::ToneMapImage(*counts_, look)));
@@ -251,13 +322,12 @@ void ExplorerWindow::ShowPicture(const DrawnPicture& picture) {
     shownGeneration_ = picture.generation;
     if (picture.framing && picture.generation == generation_ && fitWanted_) {
         fitWanted_ = false;
-        ApplyFraming(settings_, *picture.framing);
-        panel_->Show(settings_);
+        numbers_.frame = *picture.framing;
+        panel_->Show(Settings());
     }
     counts_ = picture.counts;
     if (counts_ && picture.look != look_) {
-        area_->SetPicture(
-            qtgfx::ToQImage(render::ToneMapImage(*counts_, run::ToneMappingOf(settings_))));
+        area_->SetPicture(qtgfx::ToQImage(render::ToneMapImage(*counts_, request_.density.look)));
     } else if (!picture.image.Empty()) {
         area_->SetPicture(qtgfx::ToQImage(picture.image));
     }
@@ -275,7 +345,7 @@ QString ExplorerWindow::StatusText() const {
 }
 
 std::string ExplorerWindow::CommandLine(const std::string& output) const {
-    return CommandLineText(CommandLineArguments(settings_, output));
+    return CommandLineText(CommandLineArguments(Settings(), output));
 }
 
 void ExplorerWindow::CopyCommandLine() {
@@ -285,29 +355,35 @@ void ExplorerWindow::CopyCommandLine() {
 }
 
 bool ExplorerWindow::OpenPicture(const QString& path) {
-    const std::string name = path.toStdString();
-    run::RenderSettings opened = run::InitialSettings();
+    OpenedPicture opened;
     try {
-        run::ApplyRecordedSettings(run::ReadPictureFile(name), name, opened);
-        opened.size = settings_.size;
-        run::ReadSettings(opened);
-    } catch (const std::exception& error) {
-        QMessageBox::warning(this, "Quivvel Explorer",
-                             QFileInfo(path).fileName() +
-                                 " cannot be opened as a Quivvel picture:\n" +
-                                 QString::fromStdString(error.what()));
+        opened = OpenedSettings(path.toStdString(), settings_.size, Threads());
+    } catch (const run::UsageError& error) {
+        RefusePicture(path, error.what());
+        return false;
+    } catch (const rtl::Exception& error) {
+        RefusePicture(path, error.Message());
         return false;
     }
-    settings_ = opened;
+    Take(std::move(opened.settings), opened.request);
     for (const std::string_view setting : run::SettingNames()) {
         panel_->Mark(std::string(setting), {});
     }
-    panel_->Show(settings_);
+    panel_->Show(Settings());
     setWindowTitle(QFileInfo(path).fileName() + " \u2014 Quivvel Explorer");
     fitWanted_ = false;
     Retone();
     Restart();
     return true;
+}
+
+// The file's name and quivvel-render's reason, each cut short: a name or a value of megabytes
+// would make a dialog wider than the screen.
+void ExplorerWindow::RefusePicture(const QString& path, const std::string& why) {
+    QMessageBox::warning(
+        this, "Quivvel Explorer",
+        QString::fromStdString(rtl::Clipped(QFileInfo(path).fileName().toStdString())) +
+            " cannot be opened as a Quivvel picture:\n" + QString::fromStdString(why));
 }
 
 void ExplorerWindow::AskOpen() {
@@ -337,7 +413,7 @@ void ExplorerWindow::ExportPicture() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    run::RenderSettings exported = settings_;
+    run::RenderSettings exported = Settings();
     exported.size = dialog.Size();
     RunExport(ExportOptions(exported, dialog.FileName().toStdString()), dialog.FileName());
 }
@@ -347,7 +423,7 @@ void ExplorerWindow::ExportTurntable() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    run::RenderSettings exported = settings_;
+    run::RenderSettings exported = Settings();
     exported.size = dialog.Size();
     RunExport(TurntableOptions(exported, dialog.FileName().toStdString(), dialog.Frames()),
               dialog.FileName());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "explorer/drawing.h"
+#include "explorer/view_moves.h"
 #include "run/settings/run_options.h"
 #include "run/settings/settings.h"
 
@@ -34,7 +35,8 @@ class ExplorerWindow : public QMainWindow {
     bool OpenPicture(const QString& path);
 
     // What the window stands at, for tests.
-    const run::RenderSettings& Settings() const noexcept { return settings_; }
+    // The settings, their texts written from the numbers gestures change.
+    run::RenderSettings Settings() const;
     PictureArea* Area() const noexcept { return area_; }
     SettingsPanel* Panel() const noexcept { return panel_; }
     const Drawing& Drawer() const noexcept { return *drawing_; }
@@ -50,8 +52,11 @@ class ExplorerWindow : public QMainWindow {
   private:
     void BuildMenus();
     void Edit(const std::string& name, const std::string& text);
-    template <typename Change>
-    void Change(Change change);
+    template <typename GestureOf>
+    void Gesture(GestureOf gesture);
+    void Apply(run::RenderSettings changed, const std::string& name);
+    void Take(run::RenderSettings settings, const render::RenderRequest& request);
+    render::RenderRequest Request() const;
     void Restart();
     void Fit();
     void ResetView();
@@ -60,13 +65,18 @@ class ExplorerWindow : public QMainWindow {
     void ShowPicture(const DrawnPicture& picture);
     void ShowState(const DrawnPicture& picture);
     void Refused(const std::string& name, const QString& why);
+    void RefusePicture(const QString& path, const std::string& why);
     void AskOpen();
     void CopyCommandLine();
     void ExportPicture();
     void ExportTurntable();
     void RunExport(run::RunOptions options, const QString& what);
 
+    // The settings as texts, but for the view, the scale and the offsets, which are numbers_;
+    // request_ is what the texts read as.
     run::RenderSettings settings_;
+    ViewNumbers numbers_;
+    render::RenderRequest request_;
     PictureArea* area_ = nullptr;
     SettingsPanel* panel_ = nullptr;
     QLabel* state_ = nullptr;

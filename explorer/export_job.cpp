@@ -1,6 +1,6 @@
 #include "explorer/export_job.h"
 
-#include <memory>
+#include <chrono>
 #include <sstream>
 #include <utility>
 
@@ -10,6 +10,9 @@
 namespace explorer {
 
 namespace {
+
+// How long closing waits for the job before leaving it to end on its own.
+constexpr std::chrono::milliseconds kPatience{300};
 
 // Keeps how far the run has come for the window's progress dialog to read.
 class ProgressCounter final : public run::ProgressDisplay {
@@ -30,28 +33,39 @@ class ProgressCounter final : public run::ProgressDisplay {
 }  // namespace
 
 ExportJob::ExportJob(run::RunOptions options, Finished finished)
-    : thread_([this, options = std::move(options), finished = std::move(finished)]() mutable {
-          std::ostringstream err;
-          const run::RunEnvironment env{err, {}, &interrupted_, [this](std::string_view) {
-                                            return std::make_unique<ProgressCounter>(done_, total_);
-                                        }};
-          int status = run::kExitUsage;
-          try {
-              status = run::Run(run::CheckedOptions(std::move(options)), env);
-          } catch (const run::UsageError& error) {
-              run::Complain(env) << error.what() << "\n";
-          }
-          finished(status, err.str());
-      }) {}
+    : shared_(std::make_shared<Shared>()) {
+    thread_ = std::make_unique<WorkerThread>(
+        [shared = shared_, options = std::move(options), finished = std::move(finished)]() mutable {
+            std::ostringstream err;
+            const run::RunEnvironment env{
+                err, {}, &shared->interrupted, [shared](std::string_view) {
+                    return std::make_unique<ProgressCounter>(shared->done, shared->total);
+                }};
+            int status = run::kExitUsage;
+            try {
+                status = run::Run(run::CheckedOptions(std::move(options)), env);
+            } catch (const run::UsageError& error) {
+                run::Complain(env) << error.what() << "\n";
+            }
+            const std::lock_guard lock(shared->mutex);
+            if (!shared->abandoned) {
+                finished(status, err.str());
+            }
+        });
+}
 
 ExportJob::~ExportJob() {
     Cancel();
-    thread_.join();
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->abandoned = true;
+    }
+    thread_->JoinWithin(kPatience);
 }
 
 double ExportJob::Progress() const noexcept {
-    const std::int64_t total = total_.load();
-    return total > 0 ? static_cast<double>(done_.load()) / static_cast<double>(total) : 0.0;
+    const std::int64_t total = shared_->total.load();
+    return total > 0 ? static_cast<double>(shared_->done.load()) / static_cast<double>(total) : 0.0;
 }
 
 }  // namespace explorer

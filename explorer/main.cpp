@@ -4,17 +4,13 @@
 #include <cstdlib>
 
 #include "explorer/explorer_window.h"
+#include "explorer/worker_thread.h"
 #include "forms/display_check.h"
 #include "rtl/conversions.h"
 
-int main(int argc, char* argv[]) {
-    if (const auto message =
-            forms::NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
-                                    std::getenv("WAYLAND_DISPLAY"))) {
-        std::fprintf(stderr, "%s\n", message->c_str());
-        return 1;
-    }
-    rtl::SetDecimalSeparator(rtl::LocaleDecimalSeparator());
+namespace {
+
+int RunWindow(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Quivvel Explorer");
     QApplication::setDesktopFileName("quivvel-explorer");
@@ -25,4 +21,23 @@ int main(int argc, char* argv[]) {
         window.OpenPicture(arguments.at(1));
     }
     return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (const auto message =
+            forms::NoDisplayMessage(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                    std::getenv("WAYLAND_DISPLAY"))) {
+        std::fprintf(stderr, "%s\n", message->c_str());
+        return 1;
+    }
+    rtl::SetDecimalSeparator(rtl::LocaleDecimalSeparator());
+    const int status = RunWindow(argc, argv);
+    if (explorer::WorkerThread::LeftRunning() > 0) {
+        // A thread still winding down must not see the program's statics destroyed under it.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 
 #include "render/look/gradient.h"
+#include "rtl/quoted.h"
 #include "run/settings/look_text.h"
 #include "run/settings/value_text.h"
 
@@ -19,6 +20,9 @@ namespace explorer {
 namespace {
 
 const char* const kMarked = "background: #ffd0d0;";
+// The role that marks a choice's item holding a value it does not offer.
+constexpr int kOwnRole = Qt::UserRole + 1;
+const char* const kOwnValue = "own";
 
 // The items of a choice that the settings take: so the panel offers no value the command
 // line refuses (a tone curve it does not have yet, for one).
@@ -39,6 +43,33 @@ QString Text(const run::RenderSettings& s, const std::string& name) {
     return QString::fromStdString(run::SettingText(s, name));
 }
 
+// A value the choice does not offer (a gradient's own stops) is shown as an item of its own,
+// cut short for the eye, which is replaced by the next such value.
+void ShowChoice(QComboBox* choice, const QString& text) {
+    const int found = choice->findData(text);
+    if (found >= 0) {
+        choice->setCurrentIndex(found);
+        return;
+    }
+    const int own = choice->findData(kOwnValue, kOwnRole);
+    const int index = own >= 0 ? own : choice->count();
+    if (own < 0) {
+        choice->addItem(QString());
+        choice->setItemData(index, kOwnValue, kOwnRole);
+    }
+    choice->setItemText(index, QString::fromStdString(rtl::Clipped(text.toStdString())));
+    choice->setItemData(index, text);
+    choice->setCurrentIndex(index);
+}
+
+// A field's tool tip when it is not marked, kept to come back once the mark is cleared.
+const char* const kHint = "hint";
+
+void SetHint(QWidget* field, const QString& hint) {
+    field->setProperty(kHint, hint);
+    field->setToolTip(hint);
+}
+
 }  // namespace
 
 SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
@@ -49,10 +80,11 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
     AddText(form, "&c", "c");
     AddText(form, "C&ount", "count");
     AddChoice(form, "&Type", "type", Accepted("type", {"density", "dots", "line"}));
-    AddWhole(form, "T&rajectories", "trajectories", 1, 4096);
+    AddText(form, "T&rajectories", "trajectories");
     AddChoice(form, "T&one", "tone", Accepted("tone", {"log", "linear", "eq"}));
     AddText(form, "&Gamma", "gamma");
     AddText(form, "&Exposure", "exposure");
+    SetHint(AddText(form, "Glo&w", "glow"), "R[,A]: a bloom over R pixels added A times, or none");
     QStringList gradients{""};
     for (const std::string_view name : render::GradientNames()) {
         gradients << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -67,7 +99,7 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
     auto* left = AddText(form, "Offset &left", "offset-left");
     auto* top = AddText(form, "Offset to&p", "offset-top");
     for (QLineEdit* framing : {scale, left, top}) {
-        framing->setToolTip("Changed by the wheel, Shift+drag and F as well");
+        SetHint(framing, "Changed by the wheel, Shift+drag and F as well");
     }
 }
 
@@ -169,17 +201,15 @@ void SettingsPanel::Show(const run::RenderSettings& settings) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->text() != text) {
             edit->setText(text);
         } else if (auto* choice = qobject_cast<QComboBox*>(widget)) {
-            choice->setCurrentIndex(std::max(choice->findData(text), 0));
+            ShowChoice(choice, text);
         } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
             spin->setValue(text.toInt());
         }
     }
-    const double angles[3] = {settings.view ? settings.view->yaw : 0,
-                              settings.view ? settings.view->pitch : 0,
-                              settings.view ? settings.view->roll : 0};
+    // The view's own text, "yaw,pitch,roll" or "none", so that each angle shows as written.
+    const QStringList angles = settings.view ? Text(settings, "view").split(',') : QStringList();
     for (int i = 0; i < 3; ++i) {
-        const QString text =
-            settings.view ? QString::fromStdString(run::DecimalText(angles[i])) : QString();
+        const QString text = i < angles.size() ? angles[i] : QString();
         if (angles_[i]->styleSheet() != kMarked && angles_[i]->text() != text) {
             const QSignalBlocker block(angles_[i]);
             angles_[i]->setText(text);
@@ -198,7 +228,7 @@ void SettingsPanel::Mark(const std::string& name, const QString& why) {
     }
     for (QWidget* widget : widgets) {
         widget->setStyleSheet(why.isEmpty() ? QString() : QString(kMarked));
-        widget->setToolTip(why);
+        widget->setToolTip(why.isEmpty() ? widget->property(kHint).toString() : why);
     }
 }
 

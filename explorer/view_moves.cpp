@@ -5,6 +5,7 @@
 #include <string>
 
 #include "render/engine/read_inputs.h"
+#include "rtl/exceptions.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/field_text.h"
 #include "run/settings/look_text.h"
@@ -30,8 +31,7 @@ struct Origin {
     int top;
 };
 
-Origin OriginOf(const run::RenderSettings& s) {
-    const bool turned = s.view.has_value();
+Origin OriginOf(const run::RenderSettings& s, bool turned) {
     return {!turned && s.plane == render::Plane::ZY ? 0 : s.size.width / 2,
             !turned && s.plane == render::Plane::XZ ? 0 : s.size.height / 2};
 }
@@ -59,44 +59,70 @@ std::string FieldNumberText(const run::RenderSettings& settings, double value) {
     return text;
 }
 
-void Turn(run::RenderSettings& settings, double yawDegrees, double pitchDegrees) {
-    render::ViewAngles view = settings.view.value_or(render::ViewAngles{});
-    view.yaw = NormalAngle(view.yaw + yawDegrees);
-    view.pitch = NormalAngle(view.pitch + pitchDegrees);
-    settings.view = view;
+ViewNumbers NumbersOf(const run::RenderSettings& settings) {
+    render::WorkingValues values{render::DefaultParams, 1.0, 0, 0};
+    render::ReadRenderInputs(settings.fields, settings.decimalSeparator, values);
+    return {settings.view, {values.PixelScale, values.OffsetLeft, values.OffsetTop}};
 }
 
-void Move(run::RenderSettings& settings, int dx, int dy) {
-    const render::RenderRequest request = run::ReadSettings(settings);
-    settings.fields.OffsetLeft = std::to_string(std::int64_t{request.offsetLeft} + dx);
-    settings.fields.OffsetTop = std::to_string(std::int64_t{request.offsetTop} + dy);
-}
-
-void ZoomAbout(run::RenderSettings& settings, double factor, int x, int y) {
-    const render::RenderRequest request = run::ReadSettings(settings);
-    const double scaling = ThreeDigits(request.pixelScale / render::ScaleBase * factor);
-    if (!(scaling > 0) || !std::isfinite(scaling)) {
-        return;
+void WriteNumbers(run::RenderSettings& settings, const ViewNumbers& numbers) {
+    settings.view = numbers.view;
+    const render::Framing written = NumbersOf(settings).frame;
+    if (written.scaling != numbers.frame.scaling) {
+        settings.fields.Scaling = FieldNumberText(settings, numbers.frame.scaling);
     }
-    const double newScale = render::RenderPixelScale(scaling);
-    const Origin origin = OriginOf(settings);
+    if (written.offsetLeft != numbers.frame.offsetLeft) {
+        settings.fields.OffsetLeft = std::to_string(numbers.frame.offsetLeft);
+    }
+    if (written.offsetTop != numbers.frame.offsetTop) {
+        settings.fields.OffsetTop = std::to_string(numbers.frame.offsetTop);
+    }
+}
+
+void Turn(std::optional<render::ViewAngles>& view, double yawDegrees, double pitchDegrees) {
+    render::ViewAngles turned = view.value_or(render::ViewAngles{});
+    turned.yaw = NormalAngle(turned.yaw + yawDegrees);
+    turned.pitch = NormalAngle(turned.pitch + pitchDegrees);
+    view = turned;
+}
+
+bool Move(render::Framing& frame, int dx, int dy) {
+    const double left = static_cast<double>(frame.offsetLeft) + dx;
+    const double top = static_cast<double>(frame.offsetTop) + dy;
+    if (!(std::fabs(left) <= kMostOffset && std::fabs(top) <= kMostOffset)) {
+        return false;
+    }
+    frame.offsetLeft = static_cast<std::int32_t>(left);
+    frame.offsetTop = static_cast<std::int32_t>(top);
+    return true;
+}
+
+bool ZoomAbout(ViewNumbers& numbers, const run::RenderSettings& settings, double factor, int x,
+               int y) {
+    render::Framing& frame = numbers.frame;
+    const double scaling = ThreeDigits(frame.scaling * factor);
+    if (!(scaling > 0) || !std::isfinite(scaling)) {
+        return false;
+    }
+    double oldScale = 0;
+    double newScale = 0;
+    try {
+        oldScale = render::RenderPixelScale(frame.scaling);
+        newScale = render::RenderPixelScale(scaling);
+    } catch (const rtl::Exception&) {
+        return false;  // beyond a double: the field would not read
+    }
+    const Origin origin = OriginOf(settings, numbers.view.has_value());
     // The placed coordinates under the pointer, kept under it at the new scale.
-    const double across = (x - origin.left - request.offsetLeft) / request.pixelScale;
-    const double down = (y - origin.top - request.offsetTop) / request.pixelScale;
+    const double across = (x - origin.left - frame.offsetLeft) / oldScale;
+    const double down = (y - origin.top - frame.offsetTop) / oldScale;
     const double left = std::round(x - origin.left - across * newScale);
     const double top = std::round(y - origin.top - down * newScale);
     if (!(std::fabs(left) < kMostOffset && std::fabs(top) < kMostOffset)) {
-        return;  // zoomed so far that the offsets would not fit their fields
+        return false;  // zoomed so far that the offsets would not fit their fields
     }
-    settings.fields.Scaling = FieldNumberText(settings, scaling);
-    settings.fields.OffsetLeft = std::to_string(static_cast<std::int64_t>(left));
-    settings.fields.OffsetTop = std::to_string(static_cast<std::int64_t>(top));
-}
-
-void ApplyFraming(run::RenderSettings& settings, const render::Framing& framing) {
-    settings.fields.Scaling = FieldNumberText(settings, framing.scaling);
-    settings.fields.OffsetLeft = std::to_string(framing.offsetLeft);
-    settings.fields.OffsetTop = std::to_string(framing.offsetTop);
+    frame = {scaling, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)};
+    return true;
 }
 
 }  // namespace explorer

@@ -224,6 +224,16 @@ Gradient Gradient::Parse(std::string_view text) {
         throw GradientError(rtl::QuotedValue(trimmed) + " is neither a known gradient (" +
                             KnownNames() + ") nor a list of #RRGGBB:POSITION stops");
     }
+    // Counted before any stop is read: millions of them would take seconds.
+    const auto stops = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
+    if (stops > kMostGradientStops) {
+        throw GradientError("more than " + std::to_string(kMostGradientStops) + " stops (" +
+                            std::to_string(stops) + " in the list)");
+    }
+    if (text.size() > kMostGradientBytes) {
+        throw GradientError("a list of stops of " + std::to_string(text.size()) +
+                            " bytes, more than " + std::to_string(kMostGradientBytes));
+    }
     return Gradient(ParseStops(trimmed));
 }
 

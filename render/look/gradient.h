@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,11 @@ class GradientError : public std::runtime_error {
     explicit GradientError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// The most a list of stops may hold, and its longest text: far more than a picture shows, and
+// small enough that a hostile list is refused before any of it is read.
+inline constexpr std::size_t kMostGradientStops = 256;
+inline constexpr std::size_t kMostGradientBytes = 128 * 1024;
+
 class Gradient {
   public:
     // Black to white.
@@ -39,7 +45,8 @@ class Gradient {
     // A built-in name (any case; "gray" is taken for "grey") or stops written as
     // "#RRGGBB:POSITION" separated by commas, e.g. "#000000:0,#FF8000:0.5,#FFFFFF:1". Positions
     // use '.' as the decimal point whatever the locale, start at 0, end at 1 and never go down;
-    // two stops at one position make a hard edge.
+    // two stops at one position make a hard edge. At most kMostGradientStops stops in at most
+    // kMostGradientBytes bytes, which is looked at first.
     static Gradient Parse(std::string_view text);
 
     // Red, green, blue from 0 to 1 at t, which is clamped to 0..1. At a hard edge the stop

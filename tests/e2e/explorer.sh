@@ -2,7 +2,8 @@
 # quivvel-explorer on a real display: it draws at once, a drag turns the attractor, and once
 # refined the picture area holds exactly the pixels of the picture quivvel-render draws from
 # the copied command line; then no thread runs. Export writes quivvel-render's bytes, and a
-# picture opened again brings back every setting.
+# picture opened again brings back every setting; closing the window ends it at once, whatever
+# is drawn.
 # Usage: explorer.sh QUIVVEL-EXPLORER QUIVVEL-RENDER
 source "$(dirname "$0")/e2e_lib.sh"
 require_tools xclip xclip || exit 1
@@ -129,4 +130,27 @@ poll "$E2E_TIMEOUT" visible_windows "Quivvel Explorer" >/dev/null
 message=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name '' 2>/dev/null | wc -l)
 [ "$message" -ge 2 ] || fail "no message about the file"
 stop_program
+
+# A line of the largest Count takes a minute to draw, and so does a density picture of 80000
+# trajectories (near the most whose starts the steps follow); closing the window waits for
+# neither.
+step "closing while a long drawing runs ends the program at once"
+"$render" --type line --count 200 --size 8x8 -o "$work/line.svg" || fail "no SVG to open"
+sed 's/key="Quivvel:count" text="200"/key="Quivvel:count" text="2147483647"/' \
+    "$work/line.svg" >"$work/long.svg"
+sed -e 's/key="Quivvel:type" text="line"/key="Quivvel:type" text="density"/' \
+    -e 's/key="Quivvel:trajectories" text="1"/key="Quivvel:trajectories" text="80000"/' \
+    "$work/long.svg" >"$work/many.svg"
+for picture in long.svg many.svg; do
+    grep -q 'text="2147483647"' "$work/$picture" || fail "$picture records no count to change"
+    start_explorer "$work" "$work/$picture"
+    window=$(wait_window "$picture — $TITLE")
+    sleep 1
+    wmctrl -i -c "$window"
+    # In this shell, not a command substitution's: a program that ended at once is reaped.
+    poll 3 program_ended || fail "closed while drawing $picture, the explorer still runs"
+    status=0
+    wait "$PROGRAM_PID" || status=$?
+    [ "$status" = 0 ] || fail "closed while drawing $picture, the explorer ended with $status"
+done
 echo "PASS"

@@ -2,10 +2,18 @@
 // documented amounts, colours change without counting again, bad input is marked and kept
 // out of the picture.
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QtTest>
+#include <map>
 
 #include "explorer/explorer_settings.h"
 #include "explorer/explorer_window.h"
@@ -14,11 +22,78 @@
 #include "explorer/settings_panel.h"
 #include "explorer/view_moves.h"
 #include "qtgfx/qimage_bitmap.h"
+#include "render/engine/read_inputs.h"
 #include "render/look/tone_map.h"
+#include "render/png/png_writer.h"
 #include "run/option_reader.h"
 #include "run/settings/field_reading.h"
+#include "run/settings/look_text.h"
+#include "run/settings/recorded_settings.h"
 
 using explorer::ExplorerWindow;
+
+namespace {
+
+using Recorded = std::map<std::string, std::string>;
+
+// quivvel-render's refusal of 200000 trajectories of a Count of 100000000: past trajectory
+// 84701 the starts lie where the steps fail.
+const QString kStartsRefusal =
+    "--trajectories: trajectory 84702 starts at x = 84.801, where its steps fail (step 340: "
+    "Invalid floating point operation); at most 84701 trajectories work with these settings";
+
+// A small PNG recording the settings quivvel-render records for its defaults, with `changes`
+// to the recorded texts (by setting name); `twice` is recorded a second time.
+QString WritePicture(const QTemporaryDir& dir, const QString& name, const Recorded& changes,
+                     const std::string& twice = {}) {
+    std::vector<render::PngText> texts =
+        run::RecordSettings(run::InitialSettings(), run::InitialSettings().version, "");
+    for (render::PngText& text : texts) {
+        const std::string setting = text.key.substr(run::kKeyPrefix.size());
+        if (const auto change = changes.find(setting); change != changes.end()) {
+            text.text = change->second;
+        }
+        if (setting == twice) {
+            texts.push_back(text);
+            break;
+        }
+    }
+    const std::vector<std::uint8_t> bytes = render::EncodePng(gfx::Bitmap(8, 8), texts, 1);
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
+    return file.fileName();
+}
+
+// What the message box of a refused picture said, and whether it fits on the screen; empty when
+// the picture opened.
+struct Refusal {
+    QString text;
+    bool fits = true;
+};
+
+Refusal OpenRefused(ExplorerWindow& window, const QString& path) {
+    Refusal refusal;
+    QTimer::singleShot(0, [&refusal] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        refusal.text = box->text();
+        box->adjustSize();
+        refusal.fits = box->width() <= box->screen()->availableGeometry().width();
+        box->close();
+    });
+    if (window.OpenPicture(path)) {
+        QApplication::processEvents();  // the single shot, which finds no box
+    }
+    return refusal;
+}
+
+}  // namespace
 
 class TestExplorer : public QObject {
     Q_OBJECT
@@ -120,6 +195,34 @@ class TestExplorer : public QObject {
         QVERIFY(qAbs(h + down * after.pixelScale + after.offsetTop - at.y()) <= 0.51);
     }
 
+    // A drag changes the numbers it moves and writes no other text: a scale typed as "1.10"
+    // stays so, in the field and the copied line, until the wheel changes the scale.
+    void gesturesLeaveTypedTextsAsTheyWere() {
+        ExplorerWindow window;
+        Shown(window);
+        Type(window, "scale", "1.10");
+        WaitDone(window);
+        auto* scale = qobject_cast<QLineEdit*>(window.Panel()->Field("scale"));
+        explorer::PictureArea* area = window.Area();
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(area, QPoint(110, 104));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(110, 104));
+        QTest::mousePress(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
+        QTest::mouseMove(area, QPoint(53, 48));
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(53, 48));
+        QCOMPARE(window.Settings().fields.Scaling, std::string("1.10"));
+        QCOMPARE(scale->text(), QString("1.10"));
+        QVERIFY(QString::fromStdString(window.CommandLine("x.png")).contains("--scale 1.10 "));
+        QCOMPARE(qobject_cast<QLineEdit*>(window.Panel()->Field("view"))->text(), QString("5"));
+        const QPoint at(area->width() / 2, area->height() / 2);
+        QWheelEvent wheel(at, area->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area, &wheel);
+        QCOMPARE(window.Settings().fields.Scaling, std::string("1.38"));
+        QCOMPARE(scale->text(), QString("1.38"));
+        QCOMPARE(run::ReadSettings(window.Settings()).pixelScale, render::RenderPixelScale(1.38));
+    }
+
     void arrowKeysTurnByFiveDegrees() {
         ExplorerWindow window;
         Shown(window);
@@ -131,17 +234,29 @@ class TestExplorer : public QObject {
         QCOMPARE(window.Settings().view->pitch, explorer::kDegreesPerKey);
     }
 
+    // Typed as a person types, so a glow passes through "8," (which does not read) on its way.
+    void aNewLookColoursTheCountsWithoutCountingAgain_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("gamma and exposure")
+            << QStringList{"gamma", "exposure"} << QStringList{"2", "3"};
+        QTest::newRow("a glow") << QStringList{"glow"} << QStringList{"8,2"};
+    }
     void aNewLookColoursTheCountsWithoutCountingAgain() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, texts);
         ExplorerWindow window;
         Shown(window);
         const std::int64_t passes = window.Drawer().Passes();
         const auto counts = window.Counts();
         QVERIFY(counts != nullptr);
         const QImage before = window.Area()->Picture();
-        Type(window, "gamma", "2");
-        Type(window, "exposure", "3");
-        QCOMPARE(window.Settings().gamma, 2.0);
-        QCOMPARE(window.Settings().exposure, 3.0);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const std::string name = names[i].toStdString();
+            Type(window, name, texts[i]);
+            QCOMPARE(QString::fromStdString(run::SettingText(window.Settings(), name)), texts[i]);
+            QVERIFY(window.Panel()->Field(name)->styleSheet().isEmpty());
+        }
         QTest::qWait(200);
         QCOMPARE(window.Drawer().Passes(), passes);
         QCOMPARE(window.Counts(), counts);
@@ -173,6 +288,222 @@ class TestExplorer : public QObject {
         Type(window, "a", "11");
         QVERIFY(field->styleSheet().isEmpty());
         QCOMPARE(window.Settings().fields.a, std::string("11"));
+    }
+
+    // A picture is opened with quivvel-render's checks of --from and its messages, before any
+    // work; a value of megabytes is quoted short.
+    void hostilePicturesAreRefusedWithTheCommandLinesReasons_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("memory") << "memory"
+                                << "--max-memory: a ";
+        QTest::newRow("trajectories starting where the steps fail") << "starts" << kStartsRefusal;
+        QTest::newRow("key named twice") << "twice"
+                                         << "the picture records 'Quivvel:a' twice";
+        QTest::newRow("decimal separator") << "separator"
+                                           << "the recorded decimal separator ',' does not read";
+        QTest::newRow("1 MB of bad gradient") << "gradient"
+                                              << "--gradient: 'xxxxxxxxxx";
+        QTest::newRow("a million gradient stops")
+            << "stops"
+            << "--gradient: more than 256 stops (1000000 in the list)";
+        QTest::newRow("a folder") << "folder"
+                                  << "--from: Cannot open file";
+        QTest::newRow("larger than the limit") << "large"
+                                               << "is larger than 64 MiB";
+        QTest::newRow("a picture that opens") << "good"
+                                              << "";
+    }
+    void hostilePicturesAreRefusedWithTheCommandLinesReasons() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path;
+        if (kind == "memory") {
+            path = WritePicture(
+                dir, "memory.png",
+                {{"type", "density"}, {"trajectories", "2147483647"}, {"count", "2147483647"}});
+        } else if (kind == "starts") {
+            path = WritePicture(
+                dir, "starts.png",
+                {{"type", "density"}, {"trajectories", "200000"}, {"count", "100000000"}});
+        } else if (kind == "twice") {
+            path = WritePicture(dir, "twice.png", {}, "a");
+        } else if (kind == "separator") {
+            path = WritePicture(dir, "comma.png", {{"decimal-separator", ","}});
+        } else if (kind == "gradient") {
+            path = WritePicture(dir, "gradient.png",
+                                {{"type", "density"}, {"gradient", std::string(1 << 20, 'x')}});
+        } else if (kind == "stops") {
+            std::string stops = "#000000:0";
+            for (int i = 2; i < 1'000'000; ++i) {
+                stops += ",#102030:0.5";
+            }
+            path = WritePicture(dir, "stops.png",
+                                {{"type", "density"}, {"gradient", stops + ",#FFFFFF:1"}});
+        } else if (kind == "folder") {
+            path = dir.filePath("folder.png");
+            QVERIFY(QDir(dir.path()).mkdir("folder.png"));
+        } else if (kind == "large") {
+            path = WritePicture(dir, "large.png", {});
+            QFile file(path);
+            QVERIFY(file.resize(qint64{65} << 20));  // sparse: no data is written
+        } else {
+            path = WritePicture(dir, "good.png", {{"a", "11"}, {"count", "1000"}});
+        }
+        ExplorerWindow window;
+        const run::RenderSettings before = window.Settings();
+        const Refusal refusal = OpenRefused(window, path);
+        if (reason.isEmpty()) {
+            QCOMPARE(refusal.text, QString());
+            QCOMPARE(window.Settings().fields.a, std::string("11"));
+            return;
+        }
+        QVERIFY2(refusal.text.contains(reason), qPrintable(refusal.text));
+        QVERIFY2(refusal.text.size() < 600, qPrintable(refusal.text.left(600)));
+        QVERIFY(refusal.fits);
+        QCOMPARE(window.Settings().fields.a, before.fields.a);
+        QCOMPARE(window.Settings().trajectories, before.trajectories);
+        QCOMPARE(window.windowTitle(), QString("Quivvel Explorer"));
+    }
+
+    // Dots of the largest Count take half a minute: the status tells how far they have come,
+    // and a pause or a new Count stops them at once.
+    void aLongDotsPictureShowsProgressAndGivesWayToPauseAndNewCounts() {
+        ExplorerWindow window;
+        Shown(window);
+        emit window.Panel()->settingEdited("type", "dots");
+        Type(window, "count", "2147483647");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window.StatusText().contains(QRegularExpression("^Drawing: [1-9][0-9,]* of "
+                                                            "2,147,483,647 steps, ")),
+            60000);
+        window.Area()->setFocus();
+        QTest::keyClick(window.Area(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(window.StatusText().startsWith("Paused at step "), 60000);
+        QVERIFY(window.StatusText().endsWith(" of 2,147,483,647"));
+        Type(window, "count", "300000");
+        WaitDone(window);
+        QVERIFY2(window.StatusText().startsWith("Done: 300,000 steps, "),
+                 qPrintable(window.StatusText()));
+    }
+
+    // The panel draws nothing the copied command line would refuse for its memory.
+    void trajectoriesBeyondTheMemoryLimitAreMarkedAndKeptOutOfThePicture() {
+        ExplorerWindow window;
+        Shown(window);
+        emit window.Panel()->settingEdited("count", "2147483647");
+        emit window.Panel()->settingEdited("trajectories", "2147483647");
+        QWidget* field = window.Panel()->Field("trajectories");
+        QVERIFY2(field->toolTip().startsWith("--max-memory: a "), qPrintable(field->toolTip()));
+        QVERIFY(!field->styleSheet().isEmpty());
+        QCOMPARE(window.Settings().trajectories, 8);
+        QCOMPARE(window.Settings().fields.Count, std::string("2147483647"));
+        emit window.Panel()->settingEdited("trajectories", "5000");
+        QVERIFY(field->styleSheet().isEmpty());
+        QCOMPARE(window.Settings().trajectories, 5000);
+    }
+
+    // Nor what it would refuse for trajectories whose starts the steps cannot follow.
+    void trajectoriesStartingWhereTheStepsFailAreMarkedAndKeptOutOfThePicture() {
+        ExplorerWindow window;
+        Shown(window);
+        Type(window, "count", "100000000");
+        Type(window, "trajectories", "200000");
+        QWidget* field = window.Panel()->Field("trajectories");
+        QCOMPARE(field->toolTip(), kStartsRefusal);
+        QVERIFY(!field->styleSheet().isEmpty());
+        QCOMPARE(window.statusBar()->currentMessage(), kStartsRefusal);
+        QCOMPARE(window.Settings().trajectories, 20000);  // the last text typed that works
+        QCOMPARE(window.Settings().fields.Count, std::string("100000000"));
+        Type(window, "trajectories", "84701");
+        QVERIFY(field->styleSheet().isEmpty());
+        QCOMPARE(window.Settings().trajectories, 84701);
+    }
+
+    // An opened picture's fields show exactly what is drawn: the text the setting's own
+    // option takes, not a value a spin box or a format of the panel's own makes of it.
+    void fieldsShowTheValuesDrawn_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("trajectories") << "trajectories"
+                                      << "5000"
+                                      << "trajectories"
+                                      << "5000";
+        QTest::newRow("yaw") << "view"
+                             << "1e300,0,0"
+                             << "yaw"
+                             << "1e+300";
+        QTest::newRow("pitch") << "view"
+                               << "0,0.1,0"
+                               << "pitch"
+                               << "0.1";
+        QTest::newRow("roll") << "view"
+                              << "10,20,-30.25"
+                              << "roll"
+                              << "-30.25";
+        QTest::newRow("no view") << "view"
+                                 << "none"
+                                 << "yaw"
+                                 << "";
+        QTest::newRow("gamma") << "gamma"
+                               << "1e-300"
+                               << "gamma"
+                               << "1e-300";
+        QTest::newRow("exposure") << "exposure"
+                                  << "1e300"
+                                  << "exposure"
+                                  << "1e+300";
+        QTest::newRow("count") << "count"
+                               << "2147483647"
+                               << "count"
+                               << "2147483647";
+        QTest::newRow("gradient's own stops") << "gradient"
+                                              << "#000000:0,#FF8000:0.5,#FFFFFF:1"
+                                              << "gradient"
+                                              << "#000000:0,#FF8000:0.5,#FFFFFF:1";
+        QTest::newRow("a named gradient") << "gradient"
+                                          << "magma"
+                                          << "gradient"
+                                          << "magma";
+    }
+    void fieldsShowTheValuesDrawn() {
+        QFETCH(QString, setting);
+        QFETCH(QString, recorded);
+        QFETCH(QString, field);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Recorded changes{{"type", "density"}, {"count", "1000"}};
+        changes[setting.toStdString()] = recorded.toStdString();
+        const QString path = WritePicture(dir, "picture.png", changes);
+        ExplorerWindow window;
+        const Refusal refusal = OpenRefused(window, path);
+        QVERIFY2(refusal.text.isEmpty(), qPrintable(refusal.text));
+        QWidget* widget = window.Panel()->findChild<QWidget*>(field);
+        QVERIFY(widget != nullptr);
+        if (auto* choice = qobject_cast<QComboBox*>(widget)) {
+            QCOMPARE(choice->currentData().toString(), shown);
+            QVERIFY(choice->currentText().contains(shown.left(20)));
+        } else {
+            auto* edit = qobject_cast<QLineEdit*>(widget);
+            QVERIFY(edit != nullptr);
+            QCOMPARE(edit->text(), shown);
+        }
+        // The copied line gives the same value.
+        const QString line = QString::fromStdString(window.CommandLine("x.png"));
+        const QString given =
+            setting == "view" ? QString::fromStdString(run::SettingText(window.Settings(), "view"))
+                              : shown;
+        if (recorded != "none") {
+            QVERIFY2(
+                line.contains("--" + setting + " " +
+                              QString::fromStdString(explorer::ShellQuoted(given.toStdString()))),
+                qPrintable(line));
+        }
     }
 
     void aFailingStepShowsThePictureUpToItAndWhy() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/parsing/options.h"
+#include "render/look/gradient.h"
 #include "rtl/conversions.h"
 #include "rtl/exceptions.h"
 #include "run/settings/recorded_settings.h"
@@ -59,6 +60,20 @@ TEST(ValueText, PlanesAndTypesByNameInAnyCase) {
 }
 
 // --- the command line -------------------------------------------------------------------------
+
+// A list of `stops` gradient stops that reads, its first position written with zeros to make
+// it `bytes` long when that is longer.
+std::string StopsText(std::size_t stops, std::size_t bytes = 0) {
+    std::string text = "#000000:0";
+    for (std::size_t i = 2; i < stops; ++i) {
+        text += ",#102030:0.5";
+    }
+    text += ",#FFFFFF:1";
+    if (bytes > text.size() + 1) {
+        text.insert(9, "." + std::string(bytes - text.size() - 1, '0'));
+    }
+    return text;
+}
 
 // Every setting and the output in one line, so that two option sets compare as a whole.
 std::string Describe(const RunOptions& o) {
@@ -164,6 +179,12 @@ TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
         {{"--gamma", "2.2"}, [](RunOptions& o) { o.settings.gamma = 2.2; }},
         {{"--exposure", "0.5"}, [](RunOptions& o) { o.settings.exposure = 0.5; }},
         {{"--gradient", "magma"}, [](RunOptions& o) { o.settings.gradient = "magma"; }},
+        // The longest list of stops, in the most bytes.
+        {{"--gradient", StopsText(render::kMostGradientStops, render::kMostGradientBytes)},
+         [](RunOptions& o) {
+             o.settings.gradient =
+                 StopsText(render::kMostGradientStops, render::kMostGradientBytes);
+         }},
         {{"--type", "density", "--glow", "8"},
          [](RunOptions& o) {
              o.settings.type = render::DrawType::Density;
@@ -330,6 +351,16 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
          false},
         {{"-o", "x.png", "--gradient", "#000000:0,#FFFFFF:2"},
          "--gradient: stop 2: the position 2 is outside 0 to 1",
+         false},
+        // Refused before a stop is read.
+        {{"-o", "x.png", "--gradient", StopsText(257)},
+         "--gradient: more than 256 stops (257 in the list)",
+         false},
+        {{"-o", "x.png", "--gradient", StopsText(1'000'000)},
+         "--gradient: more than 256 stops (1000000 in the list)",
+         false},
+        {{"-o", "x.png", "--gradient", StopsText(2, 128 * 1024 + 1)},
+         "--gradient: a list of stops of 131073 bytes, more than 131072",
          false},
         {{"-o", "x.png", "--max-memory", "-1"},
          "--max-memory: '-1' is not a number of bytes (such as 4G, 512M or 65536)",

@@ -2,7 +2,9 @@
 // settings, and the drawing threads against one render.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,12 +17,15 @@
 #include "cli/parsing/options.h"
 #include "explorer/drawing.h"
 #include "explorer/explorer_settings.h"
+#include "explorer/export_job.h"
 #include "explorer/view_moves.h"
+#include "render/engine/read_inputs.h"
 #include "render/engine/render.h"
 #include "render/look/tone_map.h"
 #include "run/option_reader.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/sweep.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -79,9 +84,12 @@ TEST(CommandLine, ReadsBackToTheSameSettingsThroughTheShellAndTheOptions) {
           {"trajectories", "5"},
           {"count", "123456"},
           {"size", "321x123"},
-          {"depth", "16"}},
+          {"depth", "16"},
+          {"glow", "8,2"}},
          "deep.png"},
-        {"a line, without what only density uses", {{"type", "line"}, {"depth", "16"}}, "-"},
+        {"a line, without what only density uses",
+         {{"type", "line"}, {"depth", "16"}, {"glow", "8"}},
+         "-"},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +134,17 @@ TEST(CommandLine, GivesOnlyWhatDiffersFromQuivvelRendersDefaultsBesidesCountSize
     const run::RenderSettings dots = Set(explorer::OpeningSettings(), {{"type", "dots"}});
     EXPECT_EQ(explorer::CommandLineSettings(dots).trajectories, 1);
     EXPECT_EQ(explorer::CommandLineSettings(explorer::OpeningSettings()).trajectories, 8);
+    // A glow is given when set, and only for a density picture, the one that glows.
+    const run::RenderSettings glowing = Set(explorer::OpeningSettings(), {{"glow", "8,2"}});
+    const std::vector<std::string> lit = CommandLineArguments(glowing, "a.png");
+    const auto glow = std::find(lit.begin(), lit.end(), "--glow");
+    ASSERT_NE(glow, lit.end());
+    EXPECT_EQ(*std::next(glow), "8,2");
+    for (const char* type : {"dots", "line"}) {
+        const std::vector<std::string> unlit =
+            CommandLineArguments(Set(glowing, {{"type", type}}), "a.png");
+        EXPECT_EQ(std::find(unlit.begin(), unlit.end(), "--glow"), unlit.end()) << type;
+    }
 }
 
 TEST(CommandLine, ATurntableSweepsAWholeTurnOfYawFromTheCurrentView) {
@@ -170,8 +189,10 @@ TEST(ViewMoves, ZoomKeepsThePointUnderThePointerWithinAPixel) {
         for (const auto& [x, y] : {std::pair{0, 0}, {400, 300}, {799, 17}, {123, 555}}) {
             SCOPED_TRACE(std::to_string(factor) + " at " + std::to_string(x) + "," +
                          std::to_string(y));
+            explorer::ViewNumbers numbers = explorer::NumbersOf(start);
+            ASSERT_TRUE(explorer::ZoomAbout(numbers, start, factor, x, y));
             run::RenderSettings zoomed = start;
-            explorer::ZoomAbout(zoomed, factor, x, y);
+            explorer::WriteNumbers(zoomed, numbers);
             const render::RenderRequest before = run::ReadSettings(start);
             const render::RenderRequest after = run::ReadSettings(zoomed);
             EXPECT_NEAR(after.pixelScale / before.pixelScale, factor, 0.01 * factor);
@@ -187,21 +208,46 @@ TEST(ViewMoves, ZoomKeepsThePointUnderThePointerWithinAPixel) {
 
 TEST(ViewMoves, TurnsByTheDocumentedAnglesAndKeepsThemWithinAHalfTurn) {
     run::RenderSettings s = explorer::OpeningSettings();
-    ASSERT_FALSE(s.view);
-    explorer::Turn(s, 40 * explorer::kDegreesPerPixel, -6 * explorer::kDegreesPerPixel);
-    ASSERT_TRUE(s.view);
-    EXPECT_EQ(*s.view, (render::ViewAngles{20, -3, 0}));
-    explorer::Turn(s, 170, -180);
-    EXPECT_EQ(*s.view, (render::ViewAngles{-170, 177, 0}));
-    explorer::Move(s, -5, 7);
+    explorer::ViewNumbers n = explorer::NumbersOf(s);
+    ASSERT_FALSE(n.view);
+    explorer::Turn(n.view, 40 * explorer::kDegreesPerPixel, -6 * explorer::kDegreesPerPixel);
+    ASSERT_TRUE(n.view);
+    EXPECT_EQ(*n.view, (render::ViewAngles{20, -3, 0}));
+    explorer::Turn(n.view, 170, -180);
+    EXPECT_EQ(*n.view, (render::ViewAngles{-170, 177, 0}));
+    EXPECT_TRUE(explorer::Move(n.frame, -5, 7));
+    explorer::WriteNumbers(s, n);
     EXPECT_EQ(s.fields.OffsetLeft, "-5");
     EXPECT_EQ(s.fields.OffsetTop, "7");
+    EXPECT_EQ(s.view, n.view);
+    n.frame.offsetLeft = 2147483000;
+    EXPECT_FALSE(explorer::Move(n.frame, 1000, 0));
+    EXPECT_EQ(n.frame.offsetLeft, 2147483000);
+}
+
+// The numbers are written as texts only where they differ from what the texts read: a scale
+// typed as "1.10" stays so until a gesture changes it, and the written scale reads back exactly.
+TEST(ViewMoves, NumbersBecomeTextsThatReadBackToThem) {
+    const run::RenderSettings typed = Set(explorer::OpeningSettings(), {{"scale", "1.10"}});
+    run::RenderSettings s = typed;
+    explorer::ViewNumbers n = explorer::NumbersOf(s);
+    EXPECT_EQ(n.frame.scaling, 1.1);
+    explorer::WriteNumbers(s, n);
+    EXPECT_EQ(s.fields.Scaling, "1.10");
+    for (const double scaling : {0.1 + 0.2, 1e-300, 123456789.0, 3.0 / 7}) {
+        n.frame.scaling = scaling;
+        s = typed;
+        explorer::WriteNumbers(s, n);
+        EXPECT_EQ(explorer::NumbersOf(s).frame.scaling, scaling) << s.fields.Scaling;
+        EXPECT_EQ(run::ReadSettings(s).pixelScale, render::RenderPixelScale(scaling));
+    }
 }
 
 TEST(ExplorerSettings, OnlyTheLookOfADensityPictureRecolours) {
     const run::RenderSettings opening = explorer::OpeningSettings();
     EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"gamma", "2"}})));
     EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"gradient", "magma"}})));
+    EXPECT_TRUE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"glow", "8,2"}})));
     EXPECT_FALSE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"count", "1000"}})));
     EXPECT_FALSE(explorer::OnlyColoursDiffer(opening, Set(opening, {{"view", "1,0"}})));
     const run::RenderSettings dots = Set(opening, {{"type", "dots"}});
@@ -218,11 +264,18 @@ class Pictures {
     }
     // The first picture of that generation in that state, waiting for it.
     explorer::DrawnPicture WaitFor(std::uint64_t generation, explorer::DrawingState state) {
+        return WaitUntil([&](const explorer::DrawnPicture& p) {
+            return p.generation == generation && p.state == state;
+        });
+    }
+    // The first picture that passes `test`, waiting for it.
+    template <typename Test>
+    explorer::DrawnPicture WaitUntil(Test test) {
         std::unique_lock lock(mutex_);
         const explorer::DrawnPicture* found = nullptr;
         const bool seen = added_.wait_for(lock, std::chrono::seconds(60), [&] {
             for (const explorer::DrawnPicture& p : pictures_) {
-                if (p.generation == generation && p.state == state) {
+                if (test(p)) {
                     found = &p;
                     return true;
                 }
@@ -231,6 +284,17 @@ class Pictures {
         });
         EXPECT_TRUE(seen);
         return seen ? *found : explorer::DrawnPicture{};
+    }
+    // The states of that generation's pictures so far, in order.
+    std::vector<explorer::DrawingState> StatesOf(std::uint64_t generation) {
+        const std::lock_guard lock(mutex_);
+        std::vector<explorer::DrawingState> states;
+        for (const explorer::DrawnPicture& p : pictures_) {
+            if (p.generation == generation) {
+                states.push_back(p.state);
+            }
+        }
+        return states;
     }
     std::size_t Count() {
         const std::lock_guard lock(mutex_);
@@ -294,6 +358,75 @@ TEST(Drawing, ANewOrderReplacesTheDrawingAndAPauseHoldsItWhereItIs) {
               std::string::npos);
     EXPECT_EQ(failed.counts->counts, once.counts.counts);
     EXPECT_GT(paused.stepsDone, 0);
+}
+
+// Dots and lines are drawn whole, in one render of the Count: it tells how far it has come, and
+// a pause, a newer order or the drawing's end stops it within a chunk rather than after the
+// two thousand million steps of this Count.
+TEST(Drawing, ADotsOrLinePictureShowsProgressAndStopsWhenAsked) {
+    for (const char* type : {"dots", "line"}) {
+        SCOPED_TRACE(type);
+        Pictures pictures;
+        const auto progress = [](std::uint64_t generation) {
+            return [generation](const explorer::DrawnPicture& p) {
+                return p.generation == generation && p.state == explorer::DrawingState::Drawing &&
+                       p.image.Empty() && p.stepsDone > 0;
+            };
+        };
+        const run::RenderSettings longest = Set(
+            run::InitialSettings(), {{"type", type}, {"size", "200x150"}, {"count", "2147483647"}});
+        {
+            explorer::Drawing drawing(
+                [&](explorer::DrawnPicture p) { pictures.Add(std::move(p)); });
+            drawing.Draw(OrderOf(1, longest));
+            const explorer::DrawnPicture told = pictures.WaitUntil(progress(1));
+            EXPECT_EQ(told.totalSteps, 2147483647);
+            EXPECT_EQ(told.stepsDone % explorer::Drawing::kProgressSteps, 0);
+            drawing.SetPaused(true);
+            const explorer::DrawnPicture paused =
+                pictures.WaitFor(1, explorer::DrawingState::Paused);
+            EXPECT_LT(paused.stepsDone, paused.totalSteps);
+            EXPECT_FALSE(paused.image.Empty());
+            drawing.SetPaused(false);
+            const run::RenderSettings small = Set(longest, {{"count", "300000"}});
+            drawing.Draw(OrderOf(2, small));
+            const explorer::DrawnPicture done = pictures.WaitFor(2, explorer::DrawingState::Done);
+            const render::RenderResult once = render::Render(OrderOf(2, small).request);
+            EXPECT_EQ(done.stepsDone, 300000);
+            EXPECT_TRUE(
+                std::equal(done.image.Data(), done.image.Data() + 200 * 150, once.image.Data()));
+            const std::vector<explorer::DrawingState> first = pictures.StatesOf(1);
+            EXPECT_EQ(std::count(first.begin(), first.end(), explorer::DrawingState::Done), 0);
+            drawing.Draw(OrderOf(3, longest));
+            pictures.WaitUntil(progress(3));
+        }
+        // Gone with the drawing: nothing more is handed over, the render stopped unfinished.
+        const std::size_t handed = pictures.Count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(pictures.Count(), handed);
+        const std::vector<explorer::DrawingState> last = pictures.StatesOf(3);
+        EXPECT_EQ(std::count(last.begin(), last.end(), explorer::DrawingState::Done), 0);
+    }
+}
+
+// Closing the window during an export abandons it: the job stops as Ctrl+C stops a run, leaves
+// no file, and from the moment it is let go tells nobody anything (the window is gone).
+TEST(ExportJob, ALetGoExportCallsNothingAndLeavesNoFile) {
+    test_support::TempFolder folder{"quivvel-explorer-export"};
+    const run::RenderSettings longest = Set(
+        run::InitialSettings(), {{"type", "dots"}, {"size", "200x150"}, {"count", "2147483647"}});
+    std::atomic<int> calls{0};
+    {
+        explorer::ExportJob job(explorer::ExportOptions(longest, folder.In("long.png")),
+                                [&calls](int, const std::string&) { calls.fetch_add(1); });
+        for (int i = 0; i < 600 && job.Progress() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_GT(job.Progress(), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{});
 }
 
 }  // namespace
