@@ -729,7 +729,7 @@ It only colours: the counts are the same with or without it.)roff"),
 .BR viridis ", " magma ", " inferno ", " fire ", " grey ,
 or stops such as
 .BR \(aq#000000:0,#FF8000:0.5,#FFFFFF:1\(aq ,
-positions from 0 to 1 in order.
+positions from 0 to 1 in order, at most 256 stops in at most 128 KiB.
 By default the gradient runs from
 .B \-\-bg
 to
