@@ -1,6 +1,7 @@
 // The explorer's parts without a window: the command line it copies, what gestures do to the
 // settings, and the drawing threads against one render.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "render/engine/render.h"
 #include "render/look/tone_map.h"
 #include "run/option_reader.h"
+#include "run/run_environment.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/sweep.h"
 #include "temp_folder.h"
@@ -427,6 +430,44 @@ TEST(ExportJob, ALetGoExportCallsNothingAndLeavesNoFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(calls.load(), 0);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
+// A pipe nobody reads holds the export at its opening; Cancel ends that wait as Ctrl+C ends it
+// for quivvel-render, and the pipe is left as it was.
+TEST(ExportJob, CancelEndsTheWaitForAReaderOfAPipe) {
+    test_support::TempFolder folder{"quivvel-explorer-fifo"};
+    const std::string pipe = folder.In("pipe.png");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const run::RenderSettings small =
+        Set(run::InitialSettings(), {{"size", "64x48"}, {"count", "2000"}});
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<std::pair<int, std::string>> outcome;
+    explorer::ExportJob job(explorer::ExportOptions(small, pipe),
+                            [&](int status, const std::string& messages) {
+                                const std::lock_guard lock(mutex);
+                                outcome.emplace(status, messages);
+                                ended.notify_all();
+                            });
+    // Drawn, and so waiting for a reader of the pipe.
+    for (int i = 0; i < 600 && job.Progress() < 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(job.Progress(), 1);
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_FALSE(ended.wait_for(lock, std::chrono::milliseconds(300), [&] {
+            return outcome.has_value();
+        })) << "the export ended with no reader of its pipe";
+    }
+    job.Cancel();
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(
+        ended.wait_for(lock, std::chrono::seconds(60), [&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->first, run::kExitInterrupted);
+    EXPECT_NE(outcome->second.find("interrupted; nothing written"), std::string::npos)
+        << outcome->second;
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"pipe.png"});
 }
 
 }  // namespace
