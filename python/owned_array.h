@@ -22,10 +22,10 @@ py::array_t<T> OwnedArray(Owner&& memory, std::vector<py::ssize_t> shape, DataOf
     return py::array_t<T>(std::move(shape), dataOf(*owner), base);
 }
 
-template <typename T>
-py::array_t<T> OwnedArray(std::vector<T>&& data, std::vector<py::ssize_t> shape) {
+template <typename T, typename Allocator>
+py::array_t<T> OwnedArray(std::vector<T, Allocator>&& data, std::vector<py::ssize_t> shape) {
     return OwnedArray<T>(std::move(data), std::move(shape),
-                         [](std::vector<T>& v) { return v.data(); });
+                         [](std::vector<T, Allocator>& v) { return v.data(); });
 }
 
 template <typename T>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "render/engine/shared_counters.h"
 #include "render/engine/trajectory_bundle.h"
 #include "render/png/png_band_deflate.h"
 #include "run/animation.h"
@@ -33,8 +34,8 @@ std::uint64_t PngBytes(const render::RenderRequest& request, unsigned threads) {
 std::uint64_t PictureMemory(const RunOptions& options, const render::RenderRequest& request,
                             unsigned pngThreads) {
     // A run that writes no file (the Python module's arrays) has no writer's blocks.
-    std::uint64_t bytes = SaturatingSum(RenderMemoryOf(request).Total(),
-                                        options.output.empty() ? 0 : kWriterBlocks);
+    std::uint64_t bytes =
+        SaturatingSum(RenderMemoryOf(request).Total(), options.output.empty() ? 0 : kWriterBlocks);
     const std::optional<OutputKind> kind = OutputKindOf(options.output);
     if (kind == OutputKind::Png ||
         (request.type == render::DrawType::Density && request.density.deep)) {
@@ -83,11 +84,13 @@ std::string MemoryProblem(const RunOptions& options, const render::RenderRequest
 
 std::string CountersProblem(const RunOptions& options) {
     const RenderSettings& s = options.settings;
-    // Each thread of a render of several trajectories counts into counters of its own.
-    const std::int32_t counterSets =
+    // Each thread of a render of several trajectories counts into counters of its own, unless
+    // the picture is large enough for one set.
+    const std::int32_t counting =
         render::ShareTrajectories(s.trajectories, ThreadsOf(options)).threads;
-    const std::uint64_t bytes = SaturatingProduct(
-        render::DensityCounterBytes(s.size.width, s.size.height), std::uint64_t(counterSets));
+    const std::int32_t counterSets =
+        render::CountsIntoOneSet(s.size.width, s.size.height, counting) ? 1 : counting;
+    const std::uint64_t bytes = render::CountingBytes(s.size.width, s.size.height, counting);
     if (WithinMemoryLimit(options, bytes)) {
         return {};
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "render/engine/progressive_density.h"
+#include "render/engine/shared_counters.h"
 #include "render/engine/trajectory_bundle.h"
 
 namespace run {
@@ -42,11 +43,10 @@ RenderMemory RenderMemoryOf(const render::RenderRequest& request) noexcept {
     }
     const std::int32_t trajectories =
         render::TrajectoriesWithSteps(request.params.Count, request.trajectories);
-    const std::int32_t sets = request.trajectories > 1
-                                  ? render::ShareTrajectories(trajectories, request.threads).threads
-                                  : 1;
-    memory.counters = SaturatingProduct(render::DensityCounterBytes(request.width, request.height),
-                                        static_cast<std::uint64_t>(sets));
+    const std::int32_t threads =
+        request.trajectories > 1 ? render::ShareTrajectories(trajectories, request.threads).threads
+                                 : 1;
+    memory.counters = render::CountingBytes(request.width, request.height, threads);
     if (request.trajectories > 1) {
         memory.trajectories = render::ProgressiveDensity::TrajectoryBytes(request);
     }

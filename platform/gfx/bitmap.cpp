@@ -9,12 +9,12 @@ Bitmap::Bitmap(std::int32_t width, std::int32_t height) {
         return;
     }
     // Fully built before the sizes are set, so a failed allocation leaves an empty image.
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    pixels_ = Pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     width_ = width;
     height_ = height;
 }
 
-Bitmap::Bitmap(std::int32_t width, std::int32_t height, std::vector<PixelWord>&& pixels) noexcept {
+Bitmap::Bitmap(std::int32_t width, std::int32_t height, Pixels&& pixels) noexcept {
     if (width <= 0 || height <= 0 ||
         pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         return;

@@ -9,17 +9,21 @@
 #include <vector>
 
 #include "gfx/colour.h"
+#include "gfx/zeroed_memory.h"
 
 namespace gfx {
 
 class Bitmap {
   public:
+    // Made zero by the system: a new image is black without being written.
+    using Pixels = std::vector<PixelWord, ZeroedAllocator<PixelWord>>;
+
     Bitmap() = default;
     // A zero or negative size gives an empty image.
     Bitmap(std::int32_t width, std::int32_t height);
     // Takes over `pixels`, width × height words row by row, so that an image computed in a
     // buffer of its own size needs no second one. Empty unless the sizes match.
-    Bitmap(std::int32_t width, std::int32_t height, std::vector<PixelWord>&& pixels) noexcept;
+    Bitmap(std::int32_t width, std::int32_t height, Pixels&& pixels) noexcept;
 
     std::int32_t Width() const noexcept { return width_; }
     std::int32_t Height() const noexcept { return height_; }
@@ -41,7 +45,7 @@ class Bitmap {
   private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    std::vector<PixelWord> pixels_;
+    Pixels pixels_;
 };
 
 }  // namespace gfx

@@ -36,10 +36,8 @@ class CanvasLine final : public PositionSink {
     gfx::Canvas* canvas_;
 };
 
-// One more count on the pixel of each position inside the image. Positions may be at
-// `fineness` times the image's resolution: counting those at that resolution and summing the
-// counts in fineness × fineness boxes gives, for each pixel, the number of positions whose box
-// it is, so each position is counted straight into its box and no finer counters exist.
+// One more count on the pixel of each position inside the image, positions at `fineness`
+// times its resolution counted into their boxes (render/engine/counting_boxes.h).
 class DensityCounter final : public PositionSink {
   public:
     DensityCounter(DensityCounts& counts, std::int32_t fineness) noexcept

@@ -104,6 +104,10 @@ ProgressiveDensity::ProgressiveDensity(const RenderRequest& request)
     blocks_.resize(static_cast<std::size_t>(BlocksOf(shares_)));
     const std::int32_t width = std::max(request.width, 0);
     const std::int32_t height = std::max(request.height, 0);
+    if (CountsIntoOneSet(width, height, shares_.threads)) {
+        shared_ = std::make_unique<SharedCounters>(width, height);
+        return;
+    }
     for (std::int32_t t = 0; t < shares_.threads; ++t) {
         counters_.emplace_back(width, height);
     }
@@ -221,7 +225,18 @@ bool ProgressiveDensity::Finish(const ChunkWatcher& watcher) {
 
 void ProgressiveDensity::Work(std::int32_t thread, std::int32_t target,
                               const std::atomic<bool>& stop) {
-    DensityCounter counter(counters_[static_cast<std::size_t>(thread)], fineness_);
+    if (shared_) {
+        SharedCounter counter(*shared_, fineness_);
+        Count(counter, target, stop);
+        counter.Flush();
+    } else {
+        DensityCounter counter(counters_[static_cast<std::size_t>(thread)], fineness_);
+        Count(counter, target, stop);
+    }
+}
+
+void ProgressiveDensity::Count(PositionSink& counter, std::int32_t target,
+                               const std::atomic<bool>& stop) {
     std::array<TrajectoryProgress, kBundleLanes> lanes;
     while (!stop.load(std::memory_order_relaxed)) {
         const std::int32_t b = nextBundle_.fetch_add(1);
@@ -254,6 +269,9 @@ void ProgressiveDensity::Work(std::int32_t thread, std::int32_t target,
 }
 
 DensityCounts ProgressiveDensity::Counts() const {
+    if (shared_) {
+        return shared_->Counts();
+    }
     DensityCounts sum = counters_.front();
     for (std::size_t t = 1; t < counters_.size(); ++t) {
         std::transform(counters_[t].counts.begin(), counters_[t].counts.end(), sum.counts.begin(),
@@ -263,6 +281,9 @@ DensityCounts ProgressiveDensity::Counts() const {
 }
 
 DensityCounts ProgressiveDensity::TakeCounts() {
+    if (shared_) {
+        return shared_->TakeCounts();
+    }
     const auto threads = static_cast<std::int32_t>(counters_.size());
     DensityCounts sum = std::move(counters_.front());
     const std::span<const DensityCounts> others = std::span(counters_).subspan(1);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "render/engine/render.h"
+#include "render/engine/shared_counters.h"
 #include "render/engine/trajectory.h"
 #include "render/engine/trajectory_bundle.h"
 #include "render/look/density_counts.h"
@@ -41,8 +42,8 @@ class ProgressiveDensity {
 
     // The counts of every step so far, at the image's resolution.
     DensityCounts Counts() const;
-    // The same counts, summed into the first thread's counters on every thread, without a
-    // copy; no pass may follow.
+    // The same counts without a copy (summed into the first thread's counters on every
+    // thread, where each has its own); no pass may follow.
     DensityCounts TakeCounts();
 
     std::int64_t TotalSteps() const noexcept { return total_; }
@@ -68,6 +69,8 @@ class ProgressiveDensity {
 
   private:
     void Work(std::int32_t thread, std::int32_t target, const std::atomic<bool>& stop);
+    // Takes the bundles the threads have not yet taken on to `target`, into `counter`.
+    void Count(PositionSink& counter, std::int32_t target, const std::atomic<bool>& stop);
     Standing* BundleStanding(std::int32_t bundle);
     // Calls visit(k, standing) for every trajectory set up, k from 0, in order, until it
     // returns true; returns whether one did.
@@ -85,7 +88,9 @@ class ProgressiveDensity {
     // pass first takes one of its bundles.
     std::vector<std::unique_ptr<Standing[]>> blocks_;
     std::mutex blocksMutex_;
-    std::vector<DensityCounts> counters_;  // one set per thread, summed when asked
+    // One set per thread, summed when asked, or for a large picture one set for all.
+    std::vector<DensityCounts> counters_;
+    std::unique_ptr<SharedCounters> shared_;
     std::atomic<std::int32_t> nextBundle_{0};
     std::atomic<std::int64_t> stepsDone_{0};
     std::atomic<std::int64_t> stepsDrawn_{0};

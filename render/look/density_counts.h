@@ -1,6 +1,7 @@
 // The counters of a density render: how many drawn steps landed on each pixel. A counter can
 // never pass the Count of the render, which is a signed 32-bit number, so 32 bits always hold
-// it, also after the sums of anti-aliasing (each step lands on one pixel).
+// it, also after the sums of anti-aliasing (each step lands on one pixel). The counters come
+// zeroed from the system (gfx/zeroed_memory.h): a poster's are never written before counting.
 #pragma once
 
 #include <algorithm>
@@ -8,12 +9,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/zeroed_memory.h"
+
 namespace render {
 
 struct DensityCounts {
+    using Counters = std::vector<std::uint32_t, gfx::ZeroedAllocator<std::uint32_t>>;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<std::uint32_t> counts;  // row-major, top row first
+    Counters counts;  // row-major, top row first
 
     DensityCounts() = default;
     DensityCounts(std::int32_t w, std::int32_t h)

@@ -89,8 +89,8 @@ gfx::Point PlaceOf(const Point3& p, const render::RenderRequest& r) {
     return {left + pixel(across) + r.offsetLeft, top + pixel(down) + r.offsetTop};
 }
 
-std::vector<std::uint32_t> SteppedCounts(const render::RenderRequest& r) {
-    std::vector<std::uint32_t> counts(static_cast<std::size_t>(r.width * r.height));
+render::DensityCounts::Counters SteppedCounts(const render::RenderRequest& r) {
+    render::DensityCounts::Counters counts(static_cast<std::size_t>(r.width * r.height));
     Point3 p = render::StartPoint;
     for (std::int32_t i = 0; i < r.params.Count; ++i) {
         p = render::EulerStep(p, r.params);
@@ -416,7 +416,7 @@ TEST(SeveralTrajectories, CountsAreTheSumOfEachAloneWhateverTheThreads) {
     render::RenderRequest request =
         RequestOf({"z-y", Plane::ZY, std::nullopt, 4.0, 0, 0}, DrawType::Density, 50'003, 200, 150);
     request.trajectories = 11;
-    std::vector<std::uint32_t> sum(200 * 150);
+    render::DensityCounts::Counters sum(200 * 150);
     for (std::int32_t k = 1; k <= 11; ++k) {
         const render::DensityCounts alone = AloneCounts(request, k);
         std::transform(sum.begin(), sum.end(), alone.counts.begin(), sum.begin(), std::plus<>());
@@ -437,7 +437,7 @@ TEST(SeveralTrajectories, BothLockstepArithmeticsCountEachTrajectoryAsAlone) {
     render::RenderRequest request = RequestOf({"x-z", Plane::XZ, std::nullopt, 6.0, 3, -2},
                                               DrawType::Density, 40'003, 160, 120);
     request.trajectories = 11;
-    std::vector<std::uint32_t> sum(160 * 120);
+    render::DensityCounts::Counters sum(160 * 120);
     for (std::int32_t k = 1; k <= 11; ++k) {
         const render::DensityCounts alone = AloneCounts(request, k);
         std::transform(sum.begin(), sum.end(), alone.counts.begin(), sum.begin(), std::plus<>());
@@ -470,7 +470,7 @@ TEST(SeveralTrajectories, AnyOtherPlaneCountsNothingHoweverManyTrajectories) {
     // of several placed its points on the x-y plane.
     render::RenderRequest request = RequestOf({"any other", Plane::None, std::nullopt, 10.0, 0, 0},
                                               DrawType::Density, 30'000, 160, 120);
-    const std::vector<std::uint32_t> none(160 * 120);
+    const render::DensityCounts::Counters none(160 * 120);
     for (const std::int32_t trajectories : {1, 2, 8}) {
         request.trajectories = trajectories;
         const render::RenderResult result = render::Render(request);
