@@ -147,6 +147,14 @@ done
 "$python3" -c 'import sys; sys.exit(open("opaque.png", "rb").read()[25] != 2)' ||
     fail "--bg after --from is not an RGB picture"
 
+# Each frame of an animation is a PNG of its own, without a background too.
+"$render" --bg none --type density --frames 2 --sweep gamma=0.5:1 --size 100x80 --count 50000 \
+    -o f.png || fail "the frames failed"
+for frame in f-00001.png f-00002.png; do
+    "$python3" -c 'import sys; sys.exit(open(sys.argv[1], "rb").read()[25] != 6)' "$frame" ||
+        fail "$frame is not an RGBA picture"
+done
+
 # A picture that shows nothing is told whatever the colours: the undrawn pixels are 0.
 for colours in "--bg #102030 --bg none" "--bg none --fg #000000"; do
     # shellcheck disable=SC2086
