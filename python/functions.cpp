@@ -72,8 +72,8 @@ render::RenderRequest PictureRequest(const Call& call) {
 
 // The picture of a checked request; a failing step raises StepFailure.
 py::object PictureOf(const Call& call, render::RenderRequest request) {
-    Picture picture{RunRender(std::move(request), call.progress, Made::Picture),
-                    call.options.settings, "", {}};
+    Picture picture{
+        RunRender(std::move(request), call.progress, Made::Picture), call.options.settings, "", {}};
     if (!picture.result.failure) {
         return py::cast(std::move(picture));
     }
