@@ -153,6 +153,16 @@ void SettingsPanel::AddColours(QFormLayout* form) {
                 [this, key = std::string(name)] { PickColour(key); });
         fields_[name] = button;
     }
+    // No background, as --bg none: a PNG export keeps only the drawn light; the picture here
+    // shows it over black. Pressed again, the colour comes back.
+    noBackground_ = new QPushButton("&None", row);
+    noBackground_->setObjectName("bg-none");
+    noBackground_->setCheckable(true);
+    noBackground_->setToolTip("No background: an RGBA PNG when exported");
+    layout->addWidget(noBackground_);
+    connect(noBackground_, &QPushButton::clicked, this, [this](bool none) {
+        emit settingEdited("bg", none ? "none" : run::ColourText(shown_.background));
+    });
     form->addRow("Colours", row);
 }
 
@@ -192,6 +202,10 @@ void SettingsPanel::PickColour(const std::string& name) {
 
 void SettingsPanel::Show(const run::RenderSettings& settings) {
     shown_ = settings;
+    {
+        const QSignalBlocker block(noBackground_);
+        noBackground_->setChecked(settings.noBackground);
+    }
     for (const auto& [name, widget] : fields_) {
         const QSignalBlocker block(widget);
         if (widget->styleSheet() == kMarked || name == "view") {

@@ -47,6 +47,7 @@ class SettingsPanel : public QWidget {
 
     std::map<std::string, QWidget*> fields_;
     QLineEdit* angles_[3] = {};
+    QPushButton* noBackground_ = nullptr;  // --bg none
     run::RenderSettings shown_;
 };
 

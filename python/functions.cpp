@@ -72,8 +72,8 @@ render::RenderRequest PictureRequest(const Call& call) {
 
 // The picture of a checked request; a failing step raises StepFailure.
 py::object PictureOf(const Call& call, render::RenderRequest request) {
-    Picture picture{RunRender(std::move(request), call.progress, Made::Picture),
-                    call.options.settings, ""};
+    Picture picture{
+        RunRender(std::move(request), call.progress, Made::Picture), call.options.settings, "", {}};
     if (!picture.result.failure) {
         return py::cast(std::move(picture));
     }
@@ -193,10 +193,11 @@ py::object Tone(const py::object& countsGiven, const py::kwargs& kwargs) {
     const std::vector<run::OptionNumber> size{std::int64_t{counts.shape(1)},
                                               std::int64_t{counts.shape(0)}};
     const Call call = ReadCall(Purpose::Tone, kwargs, {{"size", size}});
-    Picture picture{{}, call.options.settings, ""};
+    Picture picture{{}, call.options.settings, "", {}};
     render::DensityCounts given(picture.settings.size.width, picture.settings.size.height);
     std::copy(counts.data(), counts.data() + counts.size(), given.counts.begin());
     const render::ToneMapping look = run::ToneMappingOf(picture.settings);
+    picture.result.transparent = look.transparent;
     {
         py::gil_scoped_release nogil;
         if (picture.Deep()) {

@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include <algorithm>
+
 #include "keywords.h"
 #include "messages.h"
 #include "rtl/exceptions.h"
@@ -15,16 +17,39 @@ constexpr const char* kPictureDoc =
     "A picture made by render() or tone().\n\n"
     "numpy.asarray(picture) is its pixels without a copy: uint8 of shape (height, width, 3),\n"
     "red, green, blue (a read-only view of the engine's pixel words), or uint16 for a 16-bit\n"
-    "picture (depth=16). The pixels are those of the PNG quivvel-render writes.";
+    "picture (depth=16). The pixels are those of the PNG quivvel-render writes. A picture\n"
+    "without a background (bg='none') has alpha as a fourth channel: (height, width, 4).";
+
+py::buffer_info RgbaPixelsOf(Picture& picture) {
+    const gfx::Bitmap& image = picture.result.image;
+    const std::size_t total = static_cast<std::size_t>(image.Width()) * image.Height();
+    if (picture.rgba.size() != total * 4) {
+        picture.rgba.resize(total * 4);
+        for (std::size_t i = 0; i < total; ++i) {
+            const gfx::PixelWord p = image.Data()[i];
+            const std::uint8_t bytes[4] = {
+                static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
+            std::copy_n(bytes, 4, &picture.rgba[4 * i]);
+        }
+    }
+    return py::buffer_info(picture.rgba.data(), 1, py::format_descriptor<std::uint8_t>::format(), 3,
+                           std::vector<py::ssize_t>{image.Height(), image.Width(), 4},
+                           std::vector<py::ssize_t>{py::ssize_t{image.Width()} * 4, 4, 1}, true);
+}
 
 py::buffer_info PixelsOf(Picture& picture) {
     if (picture.Deep()) {
         render::DeepImage& image = picture.result.deepImage;
-        const py::ssize_t rowBytes = py::ssize_t{image.width} * 3 * 2;
-        return py::buffer_info(image.samples.data(), 2,
-                               py::format_descriptor<std::uint16_t>::format(), 3,
-                               std::vector<py::ssize_t>{image.height, image.width, 3},
-                               std::vector<py::ssize_t>{rowBytes, 6, 2}, true);
+        const py::ssize_t channels = image.channels;
+        return py::buffer_info(
+            image.samples.data(), 2, py::format_descriptor<std::uint16_t>::format(), 3,
+            std::vector<py::ssize_t>{image.height, image.width, channels},
+            std::vector<py::ssize_t>{py::ssize_t{image.width} * channels * 2, channels * 2, 2},
+            true);
+    }
+    if (picture.result.transparent) {
+        return RgbaPixelsOf(picture);
     }
     // A pixel word 0x00RRGGBB is the bytes blue, green, red, 0: red is byte 2, and the channels
     // run backwards from it.
@@ -40,7 +65,9 @@ py::bytes PngBytes(const Picture& picture) {
     {
         py::gil_scoped_release nogil;
         png = picture.Deep() ? render::EncodePng(picture.result.deepImage, picture.Texts())
-                             : render::EncodePng(picture.result.image, picture.Texts());
+              : picture.result.transparent
+                  ? render::EncodeRgbaPng(picture.result.image, picture.Texts())
+                  : render::EncodePng(picture.result.image, picture.Texts());
     }
     return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
 }
@@ -119,6 +146,9 @@ run::OutputKind SaveKind(const run::RenderSettings& settings, const std::string&
     }
     if (IsDeep(settings) && kind != run::OutputKind::Png) {
         Raise(PyExc_ValueError, "save: a 16-bit picture is written only as a PNG");
+    }
+    if (settings.noBackground && kind != run::OutputKind::Png) {
+        Raise(PyExc_ValueError, "save: a picture without a background is written only as a PNG");
     }
     if (!run::FitsOutput(*kind, settings.size)) {
         Raise(PyExc_ValueError, "save: " + run::SizeText(settings.size) +

@@ -1,6 +1,7 @@
 // quivvel.Picture: a rendered or toned picture with the settings it records. numpy.asarray
 // gives its pixels without a copy: uint8 (height, width, 3) over the engine's 32-bit pixel
-// words, or the uint16 samples of a 16-bit picture.
+// words, or the uint16 samples of a 16-bit picture. A picture without a background (bg="none")
+// has a fourth channel, alpha: (height, width, 4).
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -23,6 +24,9 @@ struct Picture {
     render::RenderResult result;  // the image, or the deep image of a 16-bit picture
     run::RenderSettings settings;
     std::string stopped;  // what stopped a partial picture; empty for a complete one
+    // The 8-bit pixels as red, green, blue, alpha bytes, made when first asked for: the pixel
+    // words hold alpha in the byte after red, where no stride reaches it.
+    std::vector<std::uint8_t> rgba;
 
     bool Deep() const noexcept;
     std::vector<render::PngText> Texts() const;

@@ -74,8 +74,11 @@ std::optional<std::string> EmptyPictureText(const render::RenderResult& result,
                                        DensityImageShowsNothing(result.image, request.density.look);
         return nothing ? std::optional(outside) : std::nullopt;
     }
-    if (request.foreground != request.background && !result.image.Empty() &&
-        OnlyBackground(result.image, request.background)) {
+    // Without a background an undrawn pixel is 0 whatever the colours.
+    const bool undrawn = request.transparent ? OnlyWord(result.image, 0)
+                                             : request.foreground != request.background &&
+                                                   OnlyBackground(result.image, request.background);
+    if (!result.image.Empty() && undrawn) {
         return outside;
     }
     return std::nullopt;

@@ -20,8 +20,12 @@ namespace {
 constexpr std::uint64_t kWriterBlocks = std::uint64_t{2} << 20;
 
 std::uint64_t PngBytes(const render::RenderRequest& request, unsigned threads) {
+    const bool transparent = request.type == render::DrawType::Density
+                                 ? request.density.look.transparent
+                                 : request.transparent;
     const std::uint64_t samples =
-        request.type == render::DrawType::Density && request.density.deep ? 6 : 3;
+        (request.type == render::DrawType::Density && request.density.deep ? 2 : 1) *
+        (transparent ? 4 : 3);
     const std::uint64_t row =
         SaturatingProduct(static_cast<std::uint64_t>(std::max(request.width, 0)), samples);
     if (row > (std::uint64_t{1} << 40)) {

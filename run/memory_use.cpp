@@ -50,8 +50,14 @@ RenderMemory RenderMemoryOf(const render::RenderRequest& request) noexcept {
     if (request.trajectories > 1) {
         memory.trajectories = render::ProgressiveDensity::TrajectoryBytes(request);
     }
-    // The 8-bit image takes the counters' place unless the counts are kept.
-    if (request.density.deep) {
+    // The 8-bit image takes the counters' place unless the counts are kept. Without a
+    // background the colours and the alpha are two images, then joined into a third (16 bits)
+    // or into the first.
+    if (request.density.look.transparent) {
+        memory.image =
+            SaturatingProduct(pixels, request.density.deep ? (3 + 3 + 4) * sizeof(std::uint16_t)
+                                                           : 2 * sizeof(gfx::PixelWord));
+    } else if (request.density.deep) {
         memory.image = SaturatingProduct(pixels, 3 * sizeof(std::uint16_t));
     } else if (request.density.keepCounts) {
         memory.keptCounts = SaturatingProduct(pixels, sizeof(gfx::PixelWord));

@@ -160,6 +160,16 @@ void CheckDensity(const RunOptions& options, const Outputs& outputs) {
 
 // --fit chooses the scale and offsets: none of them may be given or swept beside it. A picture
 // read by --from may have recorded them; the fit replaces those.
+// A picture without a background is written only as a PNG, which has an alpha channel.
+void CheckBackground(const RunOptions& options, const Outputs& outputs) {
+    if (options.settings.noBackground && outputs.picture != OutputKind::Png) {
+        throw UsageError(
+            "--bg: none (no background) is written only as a PNG (-o NAME.png), not a BMP, "
+            "SVG or video",
+            false);
+    }
+}
+
 void CheckFit(const RunOptions& options, const std::set<std::string_view>& given) {
     if (!options.fitMargin) {
         return;
@@ -268,6 +278,7 @@ RunOptions OptionReader::Finish() && {
         CheckOutput(options_, outputs, made_.has_value());
     }
     CheckDensity(options_, outputs);
+    CheckBackground(options_, outputs);
     if (!separatorFrom_.empty()) {
         CheckRecordedSeparator(options_, separatorFrom_);
     }

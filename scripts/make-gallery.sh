@@ -29,3 +29,8 @@ mkdir -p "$out"
 # The same side view in light: a bloom of 10 pixels, 0.7 of it added in linear light.
 "$render" --type density --count 10000000 --size 960x720 --fit --view 30,90 \
     --gradient inferno --aa 4 --glow 10,0.7 -o "$out/density-glow.png"
+
+# Without a background (--bg none): an RGBA PNG whose alpha is the level, for laying over any
+# page or picture; the colours run from black to --fg, and the glow spreads the alpha too.
+"$render" --type density --count 10000000 --size 960x720 --fit --view 30,90 --aa 4 \
+    --bg none --fg '#FFB040' --glow 8,0.6 -o "$out/density-transparent.png"

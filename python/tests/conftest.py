@@ -55,8 +55,8 @@ def cli(tmp_path):
 
 
 def png_pixels(path):
-    """The pixels of an RGB PNG of 8 or 16 bits as (height, width, 3), decoded here so that a
-    16-bit picture keeps its samples (Pillow brings them down to 8 bits)."""
+    """The pixels of an RGB or RGBA PNG of 8 or 16 bits as (height, width, 3 or 4), decoded
+    here so that a 16-bit picture keeps its samples (Pillow brings them down to 8 bits)."""
     data = pathlib.Path(path).read_bytes()
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     at, idat = 8, b""
@@ -69,8 +69,9 @@ def png_pixels(path):
         elif kind == b"IDAT":
             idat += body
         at += 12 + length
-    assert colour == 2, "an RGB picture"
-    step = 3 * depth // 8
+    assert colour in (2, 6), "an RGB or RGBA picture"
+    channels = 3 if colour == 2 else 4
+    step = channels * depth // 8
     raw = np.frombuffer(zlib.decompress(idat), np.uint8).reshape(height, 1 + width * step)
     rows = np.zeros((height, width * step), np.int32)
     for y in range(height):
@@ -79,9 +80,9 @@ def png_pixels(path):
         rows[y] = unfilter(kind, line, above, step)
     samples = rows.astype(np.uint8)
     if depth == 16:
-        pairs = samples.reshape(height, width * 3, 2).astype(np.uint16)
-        return (pairs[:, :, 0] << 8 | pairs[:, :, 1]).reshape(height, width, 3)
-    return samples.reshape(height, width, 3)
+        pairs = samples.reshape(height, width * channels, 2).astype(np.uint16)
+        return (pairs[:, :, 0] << 8 | pairs[:, :, 1]).reshape(height, width, channels)
+    return samples.reshape(height, width, channels)
 
 
 def unfilter(kind, line, above, step):

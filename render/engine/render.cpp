@@ -17,10 +17,26 @@ std::int32_t WrappingProduct(std::int32_t a, std::int32_t b) noexcept {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 
+// Without a background the image is filled with a colour the pen never has, so that the
+// drawn pixels are told from the others afterwards.
+gfx::Colour UndrawnColour(const RenderRequest& request) noexcept {
+    return gfx::ColourOf(~gfx::PixelOf(request.foreground) & 0xFFFFFFu);
+}
+
+// The drawn pixels in the foreground at full alpha, the others 0: no colour, no alpha.
+void KeepDrawnPixels(gfx::Bitmap& image, const RenderRequest& request) noexcept {
+    const gfx::PixelWord undrawn = gfx::PixelOf(UndrawnColour(request));
+    const std::size_t total = static_cast<std::size_t>(image.Width()) * image.Height();
+    gfx::PixelWord* const pixels = image.Data();
+    for (std::size_t i = 0; i < total; ++i) {
+        pixels[i] = pixels[i] == undrawn ? 0 : (pixels[i] | 0xFF000000u);
+    }
+}
+
 // The background fill and then the pen: the brush and pen take the foreground colour, the pen
 // the thickness.
 void PrepareCanvas(gfx::Canvas& canvas, const RenderRequest& request) noexcept {
-    canvas.SetBrushColour(request.background);
+    canvas.SetBrushColour(request.transparent ? UndrawnColour(request) : request.background);
     canvas.FillRect({0, 0, request.width, request.height});
     canvas.SetBrushColour(request.foreground);
     canvas.SetPenColour(request.foreground);
@@ -92,6 +108,7 @@ RenderResult RenderDensity(const RenderRequest& request) {
             RunAll(request, StepSetupOf(request, s), counter, nullptr, result);
         }
     }
+    result.transparent = request.density.look.transparent;
     if (request.density.deep) {
         result.deepImage = ToneMapDeepImage(result.counts, request.density.look);
     } else if (request.density.keepCounts) {
@@ -99,6 +116,25 @@ RenderResult RenderDensity(const RenderRequest& request) {
     } else {
         result.image = ToneMapImage(std::move(result.counts), request.density.look);
         result.counts = {};
+    }
+    return result;
+}
+
+// Dots or a line drawn on a canvas over the background.
+RenderResult DrawDotsOrLine(const RenderRequest& request) {
+    RenderResult result;
+    result.image = gfx::Bitmap(request.width, request.height);
+    gfx::Canvas canvas(result.image);
+    PrepareCanvas(canvas, request);
+    if (!request.runSteps) {
+        return result;
+    }
+    if (request.type == DrawType::Dots) {
+        CanvasDots dots(canvas);
+        RunAll(request, StepSetupOf(request), dots, &canvas, result);
+    } else {
+        CanvasLine line(canvas);
+        RunAll(request, StepSetupOf(request), line, &canvas, result);
     }
     return result;
 }
@@ -132,19 +168,10 @@ RenderResult Render(const RenderRequest& request) {
     if (request.type == DrawType::Density) {
         return RenderDensity(request);
     }
-    RenderResult result;
-    result.image = gfx::Bitmap(request.width, request.height);
-    gfx::Canvas canvas(result.image);
-    PrepareCanvas(canvas, request);
-    if (!request.runSteps) {
-        return result;
-    }
-    if (request.type == DrawType::Dots) {
-        CanvasDots dots(canvas);
-        RunAll(request, StepSetupOf(request), dots, &canvas, result);
-    } else {
-        CanvasLine line(canvas);
-        RunAll(request, StepSetupOf(request), line, &canvas, result);
+    RenderResult result = DrawDotsOrLine(request);
+    if (request.transparent) {
+        KeepDrawnPixels(result.image, request);
+        result.transparent = true;
     }
     return result;
 }

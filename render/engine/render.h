@@ -78,6 +78,9 @@ struct RenderRequest {
     std::int32_t thickness = 1;  // the pen width; a negative one leaves the pen at 1
     gfx::Colour foreground = gfx::kWhite;
     gfx::Colour background = gfx::kBlack;
+    // Dots or a line without a background: the image's top byte is alpha, full on the drawn
+    // pixels, and the others are 0. A density picture's is its look's.
+    bool transparent = false;
     std::int32_t width = 640;
     std::int32_t height = 480;
     // False after a field failed to convert: the image is made and filled, no step is run.
@@ -108,6 +111,7 @@ struct RenderResult {
     gfx::Bitmap image;              // the new image, drawn as far as the steps went
     DensityCounts counts;           // a density render's counts at the image's resolution
     DeepImage deepImage;            // a density render's 16-bit image, when asked for
+    bool transparent = false;       // the image's top byte, or the deep image's 4th, is alpha
     std::int32_t stepsRun = 0;      // steps computed, counted from step 0
     std::int32_t stepsDrawn = 0;    // of those, the ones drawn (each after the transient)
     Point3 lastPoint = StartPoint;  // the point of the last step computed without failure

@@ -10,20 +10,27 @@ namespace render {
 struct DeepImage {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    // Red, green, blue per pixel, 0..65535, pixels row-major with the top row first.
+    // 3 (red, green, blue) or 4 (and alpha, for a picture without a background).
+    std::int32_t channels = 3;
+    // The channels of each pixel, 0..65535, pixels row-major with the top row first.
     std::vector<std::uint16_t> samples;
 
     DeepImage() = default;
-    DeepImage(std::int32_t w, std::int32_t h)
+    DeepImage(std::int32_t w, std::int32_t h, std::int32_t channelCount = 3)
         : width(w),
           height(h),
-          samples(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3) {}
+          channels(channelCount),
+          samples(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                  static_cast<std::size_t>(channelCount)) {}
 
+    std::size_t RowSamples() const noexcept {
+        return static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    }
     const std::uint16_t* Row(std::int32_t y) const noexcept {
-        return samples.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+        return samples.data() + static_cast<std::size_t>(y) * RowSamples();
     }
     std::uint16_t* Row(std::int32_t y) noexcept {
-        return samples.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3;
+        return samples.data() + static_cast<std::size_t>(y) * RowSamples();
     }
 };
 

@@ -86,6 +86,21 @@ void MapCounts(const DensityCounts& counts, const ToneMapping& mapping, const Pi
     }
 }
 
+// The look of a transparent mapping's colours, and of its alpha: the levels in grey, each
+// channel round(255 * level) or round(65535 * level).
+ToneMapping ColoursOf(const ToneMapping& mapping) {
+    ToneMapping colours = mapping;
+    colours.background = gfx::kBlack;
+    colours.transparent = false;
+    return colours;
+}
+
+ToneMapping AlphaOf(const ToneMapping& mapping) {
+    ToneMapping alpha = ColoursOf(mapping);
+    alpha.gradient = Gradient();
+    return alpha;
+}
+
 }  // namespace
 
 double ToneLevel(std::uint32_t count, std::uint32_t maxCount, const ToneMapping& mapping) noexcept {
@@ -109,6 +124,15 @@ double ExposedLevel(double level, const ToneMapping& mapping) noexcept {
 }
 
 gfx::Bitmap ToneMapImage(const DensityCounts& counts, const ToneMapping& mapping) {
+    if (mapping.transparent) {
+        gfx::Bitmap image = ToneMapImage(counts, ColoursOf(mapping));
+        const gfx::Bitmap alpha = ToneMapImage(counts, AlphaOf(mapping));
+        const std::size_t total = PixelCount(counts);
+        for (std::size_t i = 0; i < total; ++i) {
+            image.Data()[i] = (image.Data()[i] & 0xFFFFFFu) | (alpha.Data()[i] << 24);
+        }
+        return image;
+    }
     gfx::Bitmap image(counts.width, counts.height);
     if (image.Empty()) {
         return image;
@@ -123,6 +147,9 @@ gfx::Bitmap ToneMapImage(const DensityCounts& counts, const ToneMapping& mapping
 }
 
 gfx::Bitmap ToneMapImage(DensityCounts&& counts, const ToneMapping& mapping) {
+    if (mapping.transparent) {
+        return ToneMapImage(static_cast<const DensityCounts&>(counts), mapping);
+    }
     static_assert(std::is_same_v<gfx::PixelWord, std::uint32_t>,
                   "the colours are written over counters of the same size");
     std::uint32_t* const words = counts.counts.data();
@@ -138,6 +165,17 @@ gfx::Bitmap ToneMapImage(DensityCounts&& counts, const ToneMapping& mapping) {
 }
 
 DeepImage ToneMapDeepImage(const DensityCounts& counts, const ToneMapping& mapping) {
+    if (mapping.transparent) {
+        const DeepImage colours = ToneMapDeepImage(counts, ColoursOf(mapping));
+        const DeepImage alpha = ToneMapDeepImage(counts, AlphaOf(mapping));
+        DeepImage image(colours.width, colours.height, 4);
+        const std::size_t total = static_cast<std::size_t>(image.width) * image.height;
+        for (std::size_t i = 0; i < total; ++i) {
+            std::copy_n(&colours.samples[3 * i], 3, &image.samples[4 * i]);
+            image.samples[4 * i + 3] = alpha.samples[3 * i];
+        }
+        return image;
+    }
     DeepImage image(std::max(counts.width, 0), std::max(counts.height, 0));
     std::uint16_t* const out = image.samples.data();
     MapCounts(

@@ -34,6 +34,9 @@ struct ToneMapping {
     Gradient gradient;
     gfx::Colour background = gfx::kBlack;
     Glow glow;  // over the coloured picture, when on
+    // No background: the colours over black, and an alpha that is the level (through the
+    // glow, when on): the 8-bit image's top byte, the 16-bit image's fourth channel.
+    bool transparent = false;
 };
 
 // The level from 0 to 1 of a count in an image whose largest count is maxCount:
@@ -49,7 +52,8 @@ double ExposedLevel(double level, const ToneMapping& mapping) noexcept;
 
 // Zero counts in exactly the background colour; every other pixel is the gradient's colour at
 // its level, each channel round(255 * c) (8 bits) or round(65535 * c) (16 bits). Then the glow,
-// when the mapping has one (glow.h).
+// when the mapping has one (glow.h). A transparent mapping's alpha is the level of a grey
+// gradient taken through the same glow.
 gfx::Bitmap ToneMapImage(const DensityCounts& counts, const ToneMapping& mapping);
 // The same, written over the counters, which become the image's pixels: no second buffer.
 gfx::Bitmap ToneMapImage(DensityCounts&& counts, const ToneMapping& mapping);

@@ -20,7 +20,6 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 16;
 constexpr std::size_t kImageDataChunkSize = std::size_t{1} << 16;
 
 constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::uint8_t kColourTypeRgb = 2;
 
 void PutBigEndian32(std::uint8_t* out, std::uint32_t value) noexcept {
     out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -59,13 +58,13 @@ PngChunkWriter::PngChunkWriter(const ByteSink& sink) : sink_(sink) {
 }
 
 void PngChunkWriter::WriteHead(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
-                               const std::vector<PngText>& texts) {
+                               bool alpha, const std::vector<PngText>& texts) {
     Put(kSignature.data(), kSignature.size());
     std::array<std::uint8_t, 13> header{};
     PutBigEndian32(header.data(), width);
     PutBigEndian32(header.data() + 4, height);
     header[8] = bitDepth;
-    header[9] = kColourTypeRgb;
+    header[9] = alpha ? kColourTypeRgba : kColourTypeRgb;
     // Compression, filter method and interlace stay 0: deflate, the five filters, none.
     WriteChunk("IHDR", header.data(), header.size());
     std::vector<std::uint8_t> text;

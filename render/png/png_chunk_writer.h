@@ -13,6 +13,9 @@
 
 namespace render {
 
+inline constexpr std::uint8_t kColourTypeRgb = 2;
+inline constexpr std::uint8_t kColourTypeRgba = 6;
+
 // Raises EPngError for a text libpng would have dropped or cut short: a keyword that is not 1
 // to 79 printable Latin-1 characters without leading, trailing or double spaces, or a NUL in
 // a text.
@@ -24,9 +27,10 @@ class PngChunkWriter {
     // the sink after that.
     explicit PngChunkWriter(const ByteSink& sink);
 
-    // The signature, IHDR for an RGB picture of 8 or 16 bits per sample, and one tEXt chunk
-    // per text in the given order. The texts must have passed CheckPngTexts.
-    void WriteHead(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
+    // The signature, IHDR for an RGB picture (RGBA with `alpha`) of 8 or 16 bits per sample,
+    // and one tEXt chunk per text in the given order. The texts must have passed
+    // CheckPngTexts.
+    void WriteHead(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, bool alpha,
                    const std::vector<PngText>& texts);
     // The next bytes of the zlib stream, in IDAT chunks of a fixed size.
     void WriteImageData(const std::uint8_t* data, std::size_t size);

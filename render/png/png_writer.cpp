@@ -21,14 +21,14 @@ void CheckSize(std::int64_t width, std::int64_t height) {
     }
 }
 
-void WriteRgb(std::int32_t width, std::int32_t height, std::uint8_t bitDepth, const PngRows& rows,
-              const std::vector<PngText>& texts, const ByteSink& sink, const KeepGoing& keepGoing,
-              unsigned threadCount) {
+void WriteRgb(std::int32_t width, std::int32_t height, std::uint8_t bitDepth, bool alpha,
+              const PngRows& rows, const std::vector<PngText>& texts, const ByteSink& sink,
+              const KeepGoing& keepGoing, unsigned threadCount) {
     CheckSize(width, height);
     CheckPngTexts(texts);
     PngChunkWriter writer(sink);
     writer.WriteHead(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                     bitDepth, texts);
+                     bitDepth, alpha, texts);
     const CompressedBytes imageData = [&writer](const std::uint8_t* data, std::size_t size) {
         writer.WriteImageData(data, size);
     };
@@ -45,6 +45,17 @@ void PackRow(const std::uint32_t* pixels, std::int32_t width, std::uint8_t* out)
         out[3 * x] = static_cast<std::uint8_t>(p >> 16);
         out[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
         out[3 * x + 2] = static_cast<std::uint8_t>(p);
+    }
+}
+
+// 0xAARRGGBB words to red, green, blue, alpha bytes.
+void PackAlphaRow(const std::uint32_t* pixels, std::int32_t width, std::uint8_t* out) noexcept {
+    for (std::int32_t x = 0; x < width; ++x) {
+        const std::uint32_t p = pixels[x];
+        out[4 * x] = static_cast<std::uint8_t>(p >> 16);
+        out[4 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+        out[4 * x + 2] = static_cast<std::uint8_t>(p);
+        out[4 * x + 3] = static_cast<std::uint8_t>(p >> 24);
     }
 }
 
@@ -77,13 +88,32 @@ void WritePng(const gfx::Bitmap& image, const std::vector<PngText>& texts, const
     rows.pack = [&image, width](std::int32_t y, std::uint8_t* out) {
         PackRow(image.Row(y), width, out);
     };
-    WriteRgb(image.Empty() ? 0 : width, rows.count, 8, rows, texts, sink, keepGoing, threadCount);
+    WriteRgb(image.Empty() ? 0 : width, rows.count, 8, false, rows, texts, sink, keepGoing,
+             threadCount);
+}
+
+void WriteRgbaPng(const gfx::Bitmap& image, const std::vector<PngText>& texts, const ByteSink& sink,
+                  const KeepGoing& keepGoing, unsigned threadCount) {
+    const std::int32_t width = image.Width();
+    PngRows rows;
+    rows.count = image.Height();
+    rows.bytes = static_cast<std::size_t>(width) * 4;
+    rows.bytesPerPixel = 4;
+    rows.pack = [&image, width](std::int32_t y, std::uint8_t* out) {
+        PackAlphaRow(image.Row(y), width, out);
+    };
+    WriteRgb(image.Empty() ? 0 : width, rows.count, 8, true, rows, texts, sink, keepGoing,
+             threadCount);
 }
 
 void WritePng(const DeepImage& image, const std::vector<PngText>& texts, const ByteSink& sink,
               const KeepGoing& keepGoing, unsigned threadCount) {
     CheckSize(image.width, image.height);
-    const std::size_t samplesPerRow = static_cast<std::size_t>(image.width) * 3;
+    if (image.channels != 3 && image.channels != 4) {
+        throw EPngError("a 16-bit image has 3 or 4 channels, not " +
+                        std::to_string(image.channels));
+    }
+    const std::size_t samplesPerRow = image.RowSamples();
     if (image.samples.size() != samplesPerRow * static_cast<std::size_t>(image.height)) {
         throw EPngError("the samples do not fill a " + std::to_string(image.width) + "x" +
                         std::to_string(image.height) + " image");
@@ -91,16 +121,23 @@ void WritePng(const DeepImage& image, const std::vector<PngText>& texts, const B
     PngRows rows;
     rows.count = image.height;
     rows.bytes = samplesPerRow * 2;
-    rows.bytesPerPixel = 6;
+    rows.bytesPerPixel = 2 * static_cast<std::size_t>(image.channels);
     rows.pack = [&image, samplesPerRow](std::int32_t y, std::uint8_t* out) {
         PackDeepRow(image.Row(y), samplesPerRow, out);
     };
-    WriteRgb(image.width, image.height, 16, rows, texts, sink, keepGoing, threadCount);
+    WriteRgb(image.width, image.height, 16, image.channels == 4, rows, texts, sink, keepGoing,
+             threadCount);
 }
 
 std::vector<std::uint8_t> EncodePng(const gfx::Bitmap& image, const std::vector<PngText>& texts,
                                     unsigned threadCount) {
     return Collect([&](const ByteSink& sink) { WritePng(image, texts, sink, {}, threadCount); });
+}
+
+std::vector<std::uint8_t> EncodeRgbaPng(const gfx::Bitmap& image, const std::vector<PngText>& texts,
+                                        unsigned threadCount) {
+    return Collect(
+        [&](const ByteSink& sink) { WriteRgbaPng(image, texts, sink, {}, threadCount); });
 }
 
 std::vector<std::uint8_t> EncodePng(const DeepImage& image, const std::vector<PngText>& texts,

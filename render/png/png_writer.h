@@ -43,8 +43,15 @@ void WritePng(const gfx::Bitmap& image, const std::vector<PngText>& texts, const
               const KeepGoing& keepGoing = {},
               unsigned threadCount = std::thread::hardware_concurrency());
 
-// The same with 16 bits per sample, each stored big-endian as PNG wants. The samples must
-// fill the image's width and height, or EPngError is raised.
+// The same as an 8-bit RGBA PNG, each word's top byte its alpha (0xAARRGGBB): a picture
+// without a background.
+void WriteRgbaPng(const gfx::Bitmap& image, const std::vector<PngText>& texts, const ByteSink& sink,
+                  const KeepGoing& keepGoing = {},
+                  unsigned threadCount = std::thread::hardware_concurrency());
+
+// The same with 16 bits per sample, each stored big-endian as PNG wants: RGB, or RGBA for an
+// image of 4 channels. The samples must fill the image's width and height, or EPngError is
+// raised.
 void WritePng(const DeepImage& image, const std::vector<PngText>& texts, const ByteSink& sink,
               const KeepGoing& keepGoing = {},
               unsigned threadCount = std::thread::hardware_concurrency());
@@ -52,6 +59,8 @@ void WritePng(const DeepImage& image, const std::vector<PngText>& texts, const B
 // The whole file in memory.
 std::vector<std::uint8_t> EncodePng(const gfx::Bitmap& image, const std::vector<PngText>& texts,
                                     unsigned threadCount = std::thread::hardware_concurrency());
+std::vector<std::uint8_t> EncodeRgbaPng(const gfx::Bitmap& image, const std::vector<PngText>& texts,
+                                        unsigned threadCount = std::thread::hardware_concurrency());
 std::vector<std::uint8_t> EncodePng(const DeepImage& image, const std::vector<PngText>& texts,
                                     unsigned threadCount = std::thread::hardware_concurrency());
 

@@ -67,6 +67,8 @@ void WritePictureBlocks(OutputKind kind, const render::RenderResult& result, boo
                         const render::KeepGoing& keepGoing, unsigned pngThreads) {
     if (deep) {
         render::WritePng(result.deepImage, texts, sink, keepGoing, pngThreads);
+    } else if (kind == OutputKind::Png && result.transparent) {
+        render::WriteRgbaPng(result.image, texts, sink, keepGoing, pngThreads);
     } else if (kind == OutputKind::Png) {
         render::WritePng(result.image, texts, sink, keepGoing, pngThreads);
     } else {

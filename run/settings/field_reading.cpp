@@ -54,6 +54,7 @@ render::RenderRequest ReadSettings(const RenderSettings& settings) {
     render::RenderRequest request = render::MakeRenderRequest(
         values, ControlsOf(settings), true, settings.size.width, settings.size.height);
     request.view = settings.view;
+    request.transparent = settings.noBackground;
     if (settings.type == render::DrawType::Density) {
         request.type = render::DrawType::Density;
         request.density.supersample = settings.supersample;

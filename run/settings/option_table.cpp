@@ -163,6 +163,25 @@ struct ColourCodec {
     static std::string Text(gfx::Colour colour) { return ColourText(colour); }
 };
 
+// --bg: a colour, or none for a picture without a background, kept beside the colour.
+void SetBackground(RenderSettings& s, std::string_view option, const std::string& value) {
+    s.noBackground = value == "none";
+    if (!s.noBackground) {
+        s.background = ColourCodec::Read(option, value);
+    }
+}
+void SetBackgroundValue(RenderSettings& s, std::string_view option, const OptionValue& value) {
+    if (const auto* colour = std::get_if<gfx::Colour>(&value)) {
+        s.background = *colour;
+        s.noBackground = false;
+        return;
+    }
+    SetBackground(s, option, ValueText(value));
+}
+std::string BackgroundText(const RenderSettings& s) {
+    return s.noBackground ? "none" : ColourText(s.background);
+}
+
 struct SizeCodec {
     static constexpr ValueKind kKind = ValueKind::Size;
     static std::string Expected() {
@@ -578,6 +597,10 @@ std::vector<OptionEntry> MakeTable() {
                                      "instead of --plane; none for the plane",
                                      kSwept);
     view.sweepNames = kAngles;
+    OptionEntry background = Recorded(Entry("bg", "#RRGGBB", K::Colour, G::Settings,
+                                            "background colour, or none for\na transparent PNG"),
+                                      SetBackground, BackgroundText, false);
+    background.setValue = SetBackgroundValue;
     return {
         Described(FieldSetting<&F::a>("a", "VALUE", K::FieldDecimal, "parameter a", kSwept),
                   R"roff(Parameter a (default @DEFAULT@).)roff"),
@@ -618,9 +641,16 @@ counts the steps that land on each pixel and colours the counts (see
         Described(
             Setting<&R::foreground, ColourCodec>("fg", "#RRGGBB", G::Settings, "foreground colour"),
             R"roff(Foreground colour (default @DEFAULT@, white).)roff"),
-        Described(
-            Setting<&R::background, ColourCodec>("bg", "#RRGGBB", G::Settings, "background colour"),
-            R"roff(Background colour (default @DEFAULT@, black).)roff"),
+        Described(background,
+                  R"roff(Background colour (default @DEFAULT@, black), or
+.B none
+for a PNG without a background (RGBA, of the picture's
+.BR \-\-depth ):
+dots and a line are opaque where drawn and transparent elsewhere; a density picture takes
+its colour from the gradient (by default from black to
+.BR \-\-fg )
+and its alpha from the level, after the glow.
+Any other output (BMP, SVG, a video) is refused.)roff"),
         Described(Setting<&R::size, SizeCodec>("size", "WxH", G::Settings, "image size in pixels"),
                   R"roff(Picture size in pixels (default @DEFAULT@), each side from 1 to 1000000.
 The centre of the picture follows its size.

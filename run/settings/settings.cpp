@@ -86,11 +86,14 @@ render::ToneMapping ToneMappingOf(const RenderSettings& settings) {
     look.tone = settings.tone;
     look.gamma = settings.gamma;
     look.exposure = settings.exposure;
-    look.gradient = settings.gradient.empty()
-                        ? render::Gradient::Between(settings.background, settings.foreground)
-                        : render::Gradient::Parse(settings.gradient);
+    look.gradient =
+        settings.gradient.empty()
+            ? render::Gradient::Between(settings.noBackground ? gfx::kBlack : settings.background,
+                                        settings.foreground)
+            : render::Gradient::Parse(settings.gradient);
     look.background = settings.background;
     look.glow = settings.glow;
+    look.transparent = settings.noBackground;
     return look;
 }
 

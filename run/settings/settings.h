@@ -23,6 +23,7 @@ struct RenderSettings {
     render::DrawType type = render::DrawType::Dots;
     gfx::Colour foreground = gfx::kWhite;
     gfx::Colour background = gfx::kBlack;
+    bool noBackground = false;  // --bg none: a transparent PNG; `background` stays as it was
     ImageSize size;
     char decimalSeparator = '.';  // the one the field texts are written with
 

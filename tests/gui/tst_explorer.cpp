@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -265,6 +266,30 @@ class TestExplorer : public QObject {
         QCOMPARE(window.Area()->Picture(), expected);
         QVERIFY(window.Area()->Picture() != before);
         QVERIFY(window.StatusText().startsWith("Done"));
+    }
+
+    // No background is one more look: the same counts, coloured over black, and the copied
+    // line says so; pressed again, the colour comes back.
+    void noBackgroundColoursTheSameCountsAndTheColourComesBack() {
+        ExplorerWindow window;
+        Shown(window);
+        const std::int64_t passes = window.Drawer().Passes();
+        const auto counts = window.Counts();
+        QVERIFY(counts != nullptr);
+        auto* none = window.Panel()->findChild<QPushButton*>("bg-none");
+        QVERIFY(none != nullptr && !none->isChecked());
+        none->click();
+        QCOMPARE(run::SettingText(window.Settings(), "bg"), std::string("none"));
+        QVERIFY(none->isChecked());
+        QTest::qWait(200);
+        QCOMPARE(window.Drawer().Passes(), passes);
+        const render::ToneMapping look = run::ToneMappingOf(window.Settings());
+        QVERIFY(look.transparent);
+        QCOMPARE(window.Area()->Picture(), qtgfx::ToQImage(render::ToneMapImage(*counts, look)));
+        QVERIFY(window.CommandLine("x.png").find("--bg none") != std::string::npos);
+        none->click();
+        QCOMPARE(run::SettingText(window.Settings(), "bg"), std::string("#000000"));
+        QVERIFY(!none->isChecked());
     }
 
     void aTextThatDoesNotConvertIsMarkedAndKeptOutOfThePicture() {

@@ -155,6 +155,15 @@ TEST_F(ParseOptionsTest, EachOptionReachesItsSettingAndNothingElse) {
         {{"--thickness", "abc"}, [](RunOptions& o) { o.settings.thickness = "abc"; }},
         {{"--fg", "#FF8000"}, [](RunOptions& o) { o.settings.foreground = gfx::Colour{0x0080FF}; }},
         {{"--bg=#102030"}, [](RunOptions& o) { o.settings.background = gfx::Colour{0x302010}; }},
+        // none keeps the colour, which a colour given later brings back.
+        {{"--bg", "#102030", "--bg", "none", "-o", "x.png"},
+         [](RunOptions& o) {
+             o.output = "x.png";
+             o.settings.background = gfx::Colour{0x302010};
+             o.settings.noBackground = true;
+         }},
+        {{"--bg", "none", "--bg", "#102030"},
+         [](RunOptions& o) { o.settings.background = gfx::Colour{0x302010}; }},
         {{"--size", "101x51"},
          [](RunOptions& o) {
              o.settings.size = {101, 51};
@@ -271,6 +280,10 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
          false},
         {{"-o", "x.bmp", "--fg", "white"}, "--fg: 'white' is not a colour (#RRGGBB)", false},
         {{"-o", "x.bmp", "--bg", "#12345"}, "--bg: '#12345' is not a colour (#RRGGBB)", false},
+        {{"-o", "x.bmp", "--bg", "none"},
+         "--bg: none (no background) is written only as a PNG (-o NAME.png), not a BMP, SVG or "
+         "video",
+         false},
         {{"-o", "x.bmp", "--size", "640*480"},
          "--size: '640*480' is not an image size (WxH, each side 1 to 1000000)",
          false},

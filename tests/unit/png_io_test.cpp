@@ -74,7 +74,7 @@ struct RawPng {
     png_uint_32 height = 0;
     int bitDepth = 0;
     int colourType = 0;
-    std::vector<std::uint16_t> samples;  // big-endian pairs joined
+    std::vector<std::uint16_t> samples;  // big-endian pairs joined, or the bytes of 8 bits
 };
 
 struct MemoryReader {
@@ -132,6 +132,8 @@ RawPng ReadRawPng(const std::vector<std::uint8_t>& file) {
             for (std::size_t i = 0; i < raw.samples.size(); ++i) {
                 raw.samples[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
             }
+        } else if (read) {
+            raw.samples.assign(bytes.begin(), bytes.end());
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -295,12 +297,51 @@ TEST(PngDeepWriter, LibpngReadsEverySampleAt16BitsWithTheTexts) {
     }
 }
 
+// A picture without a background: alpha from the word's top byte, or the fourth sample, on one
+// band and on several, whatever the threads.
+TEST(PngAlphaWriter, LibpngReadsRedGreenBlueAndAlpha) {
+    const std::vector<PngText> texts{{"Quivvel:bg", "none"}};
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{7, 5}, std::pair{700, 2000}}) {
+        gfx::Bitmap image = RepeatingNoiseImage(w, h);
+        std::vector<std::uint16_t> expected;
+        for (std::int32_t y = 0; y < h; ++y) {
+            for (std::int32_t x = 0; x < w; ++x) {
+                const std::uint32_t alpha = (static_cast<std::uint32_t>(x * 7 + y) & 0xFF);
+                gfx::PixelWord& p = image.Row(y)[x];
+                p = (p & 0xFFFFFFu) | alpha << 24;
+                for (int shift : {16, 8, 0, 24}) {
+                    expected.push_back(static_cast<std::uint16_t>((p >> shift) & 0xFF));
+                }
+            }
+        }
+        const std::vector<std::uint8_t> file = render::EncodeRgbaPng(image, texts, 1);
+        const RawPng back = ReadRawPng(file);
+        EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
+        EXPECT_EQ(back.bitDepth, 8);
+        EXPECT_TRUE(back.samples == expected) << w << "x" << h << ": the samples differ";
+        EXPECT_EQ(render::ReadPngTexts(file.data(), file.size()), texts);
+        EXPECT_TRUE(render::EncodeRgbaPng(image, texts, 3) == file) << w << "x" << h;
+
+        DeepImage deep(w, h, 4);
+        for (std::size_t i = 0; i < deep.samples.size(); ++i) {
+            deep.samples[i] = static_cast<std::uint16_t>(i * 40503u + (i >> 8));
+        }
+        const std::vector<std::uint8_t> deepFile = render::EncodePng(deep, texts, 1);
+        const RawPng deepBack = ReadRawPng(deepFile);
+        EXPECT_EQ(deepBack.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
+        EXPECT_EQ(deepBack.bitDepth, 16);
+        EXPECT_TRUE(deepBack.samples == deep.samples) << w << "x" << h << ": the samples differ";
+        EXPECT_TRUE(render::EncodePng(deep, texts, 3) == deepFile) << w << "x" << h;
+    }
+}
+
 TEST(PngDeepWriter, WhatAPngCannotHoldIsAnEPngError) {
     DeepImage short_(4, 3);
     short_.samples.pop_back();
     DeepImage wide(1, 1);
     wide.width = 1'000'001;
-    for (const DeepImage& image : {DeepImage(0, 4), DeepImage(4, 0), short_, wide}) {
+    DeepImage fiveChannels(2, 2, 5);
+    for (const DeepImage& image : {DeepImage(0, 4), DeepImage(4, 0), short_, wide, fiveChannels}) {
         EXPECT_THROW(render::EncodePng(image, {}), render::EPngError)
             << image.width << "x" << image.height << ", " << image.samples.size() << " samples";
     }
