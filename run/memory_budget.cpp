@@ -20,7 +20,7 @@ constexpr std::uint64_t kWriterBlocks = std::uint64_t{2} << 20;
 
 std::uint64_t PngBytes(const render::RenderRequest& request, unsigned threads) {
     const std::uint64_t samples =
-        request.type == render::DrawType::Density && request.density.deep ? 6 : 3;
+        render::CountsPixels(request.type) && request.density.deep ? 6 : 3;
     const std::uint64_t row =
         SaturatingProduct(static_cast<std::uint64_t>(std::max(request.width, 0)), samples);
     if (row > (std::uint64_t{1} << 40)) {
@@ -33,11 +33,10 @@ std::uint64_t PngBytes(const render::RenderRequest& request, unsigned threads) {
 std::uint64_t PictureMemory(const RunOptions& options, const render::RenderRequest& request,
                             unsigned pngThreads) {
     // A run that writes no file (the Python module's arrays) has no writer's blocks.
-    std::uint64_t bytes = SaturatingSum(RenderMemoryOf(request).Total(),
-                                        options.output.empty() ? 0 : kWriterBlocks);
+    std::uint64_t bytes =
+        SaturatingSum(RenderMemoryOf(request).Total(), options.output.empty() ? 0 : kWriterBlocks);
     const std::optional<OutputKind> kind = OutputKindOf(options.output);
-    if (kind == OutputKind::Png ||
-        (request.type == render::DrawType::Density && request.density.deep)) {
+    if (kind == OutputKind::Png || (render::CountsPixels(request.type) && request.density.deep)) {
         bytes = SaturatingSum(bytes, PngBytes(request, pngThreads));
     }
     return bytes;
