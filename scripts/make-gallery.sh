@@ -29,3 +29,11 @@ mkdir -p "$out"
 # The same side view in light: a bloom of 10 pixels, 0.7 of it added in linear light.
 "$render" --type density --count 10000000 --size 960x720 --fit --view 30,90 \
     --gradient inferno --aa 4 --glow 10,0.7 -o "$out/density-glow.png"
+
+# The return map of the maxima of z: z_k across, z_k+1 up, the cusp framed to fit.
+"$render" --type map --count 20000000 --trajectories 16 --size 960x720 --fit \
+    --gradient inferno --aa 4 -o "$out/map-cusp.png"
+
+# The section z = 27 crossed either way, in x across and y up.
+"$render" --type section --count 20000000 --trajectories 16 --size 960x720 --fit \
+    --section z=27,both --gradient viridis --aa 4 -o "$out/section-lobes.png"
