@@ -409,11 +409,18 @@ NamedValues DefaultOptions(Purpose purpose) {
     return {};
 }
 
-// Only a picture of counts has counts to give.
-void CheckCounted(Purpose purpose, const run::RunOptions& options) {
-    if (purpose == Purpose::Counts && !render::CountsPixels(options.settings.type)) {
-        RaiseType("type", "counts() counts a density, map or section picture, not '" +
-                              std::string(run::TypeText(options.settings.type)) + "'");
+// Only a picture of counts has counts to give: a type of steps is no keyword of counts().
+void CheckCounted(Purpose purpose, const NamedValues& values) {
+    for (const auto& [name, value] : values) {
+        const auto* text = std::get_if<std::string>(&value);
+        const std::optional<render::DrawType> type =
+            purpose == Purpose::Counts && name == "type" && text != nullptr
+                ? run::ParseTypeText(*text)
+                : std::nullopt;
+        if (type && !render::CountsPixels(*type)) {
+            RaiseType("type",
+                      "counts() counts a density, map or section picture, not '" + *text + "'");
+        }
     }
 }
 
@@ -505,6 +512,7 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more
         }
     }
     try {
+        CheckCounted(purpose, values);
         run::OptionReader reader(initial, run::ReadPictureFile);
         ApplyNamed(DefaultOptions(purpose), reader);
         ApplyNamed(values, reader);
@@ -512,7 +520,6 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more
         ApplyNamed(more, reader);
         reader.Makes(MadeBy(purpose));
         call.options = std::move(reader).Finish();
-        CheckCounted(purpose, call.options);
     } catch (const run::MemoryLimitError& error) {
         Raise(PyExc_MemoryError, ClippedMessage(error.what(), TextsOf(values)));
     } catch (const run::UsageError& error) {

@@ -272,8 +272,8 @@ RunOptions OptionReader::Finish() && {
     }
     CheckFit(options_, given_);
     // A plane that no picture or file uses is a mistake; one a picture recorded is not.
-    if (given_.contains("section") && options_.settings.type != render::DrawType::Section &&
-        options_.crossingsFile.empty()) {
+    if (given_.contains("section") && options_.settings.section &&
+        options_.settings.type != render::DrawType::Section && options_.crossingsFile.empty()) {
         throw UsageError("--section: only a section (--type section) or --crossings uses the plane",
                          false);
     }

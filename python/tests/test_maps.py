@@ -33,8 +33,8 @@ def test_maxima_and_crossings_equal_their_files(cli, settings):
 
 @pytest.mark.parametrize("kind", ["map", "section"])
 def test_counts_and_pictures_of_maps_equal_the_files(cli, kind):
-    settings = {"count": "300000", "trajectories": "4", "scale": "4", "offset_left": "-150",
-                "offset_top": "150", "gradient": "magma", "aa": "2"}
+    settings = {"count": "300000", "trajectories": "4", "offset_left": "-400",
+                "offset_top": "380", "gradient": "magma", "aa": "2"}
     if kind == "section":
         settings.update(offset_left="0", offset_top="0")
     cli.write(*arguments(settings), "--type", kind, "--counts", "n.npy", "-o", "p.png")

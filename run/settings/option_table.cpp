@@ -232,17 +232,20 @@ struct ToneCodec {
     static std::string Text(render::Tone tone) { return std::string(ToneText(tone)); }
 };
 
-// AXIS=VALUE[,WAY] of a section; none given is z = b - 1, upward.
+// AXIS=VALUE[,WAY] of a section, or none for z = b - 1, upward.
 struct SectionCodec {
     static constexpr ValueKind kKind = ValueKind::Text;
     static std::optional<render::SectionPlane> Read(std::string_view option,
                                                     const std::string& value) {
+        if (value == "none") {
+            return std::nullopt;
+        }
         return Require(ParseSectionText(value), option, value,
                        "a plane AXIS=VALUE[,WAY] (AXIS x, y or z; VALUE a number with '.' as the "
-                       "decimal point; WAY up, down or both)");
+                       "decimal point; WAY up, down or both) or none");
     }
     static std::string Text(const std::optional<render::SectionPlane>& plane) {
-        return plane ? SectionText(*plane) : std::string();
+        return plane ? SectionText(*plane) : std::string("none");
     }
 };
 
@@ -651,7 +654,9 @@ a number (\(dq.\(dq as the decimal point), and the way a crossing counts:
 .B down
 the other way, or
 .BR both .
-Without it the plane is z = b \- 1, upward.
+Without it, or with
+.BR none ,
+the plane is z = b \- 1, upward.
 Given with a type other than
 .B section
 and without

@@ -11,7 +11,7 @@ require_numpy
 
 # --- refusals: exit 2, the option named, nothing written -------------------------------------
 
-plane="a plane AXIS=VALUE[,WAY] (AXIS x, y or z; VALUE a number with '.' as the decimal point; WAY up, down or both)"
+plane="a plane AXIS=VALUE[,WAY] (AXIS x, y or z; VALUE a number with '.' as the decimal point; WAY up, down or both) or none"
 while IFS='|' read -r message args; do
     # shellcheck disable=SC2086
     expect_refusal "$message" $args
@@ -95,6 +95,9 @@ assert b"Quivvel:section\0y=1.5,down" in open("s.png", "rb").read()
 assert b"Quivvel:section" not in open("section1.png", "rb").read()
 PY
 "$render" --from s.png -o s2.png && cmp -s s.png s2.png || fail "--from lost the section's plane"
+"$render" --type section --section none --count 50000 -o d1.png &&
+    "$render" --type section --count 50000 -o d2.png && cmp -s d1.png d2.png ||
+    fail "--section none is not the default plane"
 
 # A plane no trajectory crosses: the empty picture's warning, exit 0.
 "$render" --type section --section z=1000 -o none.png 2>err.txt ||
