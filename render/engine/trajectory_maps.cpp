@@ -165,16 +165,14 @@ class MapWork {
         result_.lastPoint = TrajectoryStart(1);
     }
 
+    // As many as a density picture of these trajectories counts on, each with counters of its
+    // own: the memory weighed for it.
     std::int32_t Threads() const noexcept {
-        return std::max(1, std::min(request_.threads, withSteps_));
+        return ShareTrajectories(withSteps_, request_.threads).threads;
     }
 
-    // One thread's share: trajectories taken in turn, counted into counters of its own.
-    void Work() {
-        DensityCounts counts;
-        if (picture_) {
-            counts = DensityCounts(result_.counts.width, result_.counts.height);
-        }
+    // One thread's share: trajectories taken in turn, counted into `counts`.
+    void Work(DensityCounts& counts) {
         DensityCounter counter(counts, Fineness(request_));
         const MapPlacer place(setup_);
         std::vector<gfx::Point> positions;
@@ -207,20 +205,23 @@ class MapWork {
                               TrajectorySteps(count_, trajectories_, k), take, stepsDone_, stop_);
             Note(k, run);
         }
-        if (picture_) {
-            counter.Draw(positions);
-            const std::lock_guard lock(mutex_);
-            for (std::size_t i = 0; i < counts.counts.size(); ++i) {
-                result_.counts.counts[i] += counts.counts[i];
-            }
-        }
+        counter.Draw(positions);
     }
 
     // Runs every trajectory, the calling thread watching the progress when there is a watcher.
     RenderResult Finish() {
         const std::int32_t threads = Threads();
+        // The first thread counts into the picture's counters, the others into their own,
+        // summed at the end.
+        std::vector<DensityCounts> others;
+        for (std::int32_t t = 1; picture_ && t < threads; ++t) {
+            others.emplace_back(result_.counts.width, result_.counts.height);
+        }
+        const auto countsOf = [&](std::int32_t t) -> DensityCounts& {
+            return t == 0 || !picture_ ? result_.counts : others[static_cast<std::size_t>(t - 1)];
+        };
         if (threads == 1 && !request_.watcher) {
-            Work();
+            Work(result_.counts);
             return Done();
         }
         std::exception_ptr error;
@@ -230,9 +231,9 @@ class MapWork {
         {
             std::vector<std::jthread> workers;
             for (std::int32_t t = 0; t < threads; ++t) {
-                workers.emplace_back([&] {
+                workers.emplace_back([&, t] {
                     try {
-                        Work();
+                        Work(countsOf(t));
                     } catch (...) {
                         const std::lock_guard lock(finishing);
                         error = std::current_exception();
@@ -257,6 +258,11 @@ class MapWork {
         }
         if (error) {
             std::rethrow_exception(error);
+        }
+        for (const DensityCounts& counts : others) {
+            for (std::size_t i = 0; i < counts.counts.size(); ++i) {
+                result_.counts.counts[i] += counts.counts[i];
+            }
         }
         return Done();
     }
