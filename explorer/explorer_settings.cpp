@@ -44,7 +44,7 @@ bool OnlyColoursDiffer(const render::RenderRequest& a, const render::RenderReque
 
 run::RenderSettings CommandLineSettings(const run::RenderSettings& shown) {
     run::RenderSettings settings = shown;
-    if (settings.type != render::DrawType::Density) {
+    if (!render::CountsPixels(settings.type)) {
         const run::RenderSettings defaults = run::InitialSettings();
         settings.trajectories = defaults.trajectories;
         settings.depth = defaults.depth;

@@ -79,7 +79,8 @@ SettingsPanel::SettingsPanel(QWidget* parent) : QWidget(parent) {
     AddText(form, "&b", "b");
     AddText(form, "&c", "c");
     AddText(form, "C&ount", "count");
-    AddChoice(form, "&Type", "type", Accepted("type", {"density", "dots", "line"}));
+    AddChoice(form, "&Type", "type",
+              Accepted("type", {"density", "dots", "line", "map", "section"}));
     AddText(form, "T&rajectories", "trajectories");
     AddChoice(form, "T&one", "tone", Accepted("tone", {"log", "linear", "eq"}));
     AddText(form, "&Gamma", "gamma");

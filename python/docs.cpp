@@ -97,6 +97,8 @@ std::string StubText() {
     const std::pair<Purpose, std::pair<std::string, std::string>> functions[] = {
         {Purpose::Counts, {"counts", "NDArray[numpy.uint32]"}},
         {Purpose::Points, {"points", "NDArray[numpy.float64]"}},
+        {Purpose::Events, {"maxima", "NDArray[numpy.float64]"}},
+        {Purpose::Events, {"crossings", "NDArray[numpy.float64]"}},
         {Purpose::Picture, {"render", "Picture"}},
         {Purpose::Tone, {"tone", "Picture"}},
     };

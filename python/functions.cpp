@@ -183,6 +183,52 @@ py::array Points(const py::kwargs& kwargs) {
     return points;
 }
 
+namespace {
+
+// The rows --maxima or --crossings writes: step, x, y, z, after the trajectory's number when
+// there are several.
+py::array EventsArray(const std::vector<render::TrajectoryEvents>& events, bool maxima) {
+    const bool numbered = events.size() > 1;
+    const std::size_t columns = numbered ? 5 : 4;
+    std::vector<double> rows;
+    for (std::size_t t = 0; t < events.size(); ++t) {
+        for (const render::MapEvent& event : maxima ? events[t].maxima : events[t].crossings) {
+            if (numbered) {
+                rows.push_back(static_cast<double>(t + 1));
+            }
+            rows.insert(rows.end(), {static_cast<double>(event.step), event.point.x, event.point.y,
+                                     event.point.z});
+        }
+    }
+    const auto shape = std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows.size() / columns),
+                                                static_cast<py::ssize_t>(columns)};
+    return OwnedArray<double>(std::move(rows), shape);
+}
+
+py::array Events(const py::kwargs& kwargs, bool maxima) {
+    const Call call = ReadCall(Purpose::Events, kwargs);
+    render::RenderRequest request = RequestOf(call.options);
+    request.keepMaxima = maxima;
+    request.keepCrossings = !maxima;
+    CheckBeforeWork(call, request);
+    const render::RenderResult result = RunRender(std::move(request), call.progress, Made::Points);
+    py::array events = EventsArray(result.events, maxima);
+    if (result.failure) {
+        RaiseStepFailure(*result.failure, PartialOr(call.options, events));
+    }
+    return events;
+}
+
+}  // namespace
+
+py::array Maxima(const py::kwargs& kwargs) {
+    return Events(kwargs, true);
+}
+
+py::array Crossings(const py::kwargs& kwargs) {
+    return Events(kwargs, false);
+}
+
 py::object RenderPicture(const py::kwargs& kwargs) {
     const Call call = ReadCall(Purpose::Picture, kwargs);
     return PictureOf(call, PictureRequest(call));

@@ -17,6 +17,11 @@ py::array Counts(const py::kwargs& kwargs);
 // float64 (n, 3), or (n, 5) with pixels: the stored points, as --points writes them.
 py::array Points(const py::kwargs& kwargs);
 
+// float64 (n, 4), step, x, y, z, or (n, 5) after the trajectory with several: the maxima of z,
+// or the crossings of the section's plane, as --maxima and --crossings write them.
+py::array Maxima(const py::kwargs& kwargs);
+py::array Crossings(const py::kwargs& kwargs);
+
 // The picture quivvel-render writes as a PNG.
 py::object RenderPicture(const py::kwargs& kwargs);
 

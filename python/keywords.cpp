@@ -60,9 +60,10 @@ const run::OptionEntry& SpecOf(std::string_view keyword) {
 }
 
 bool TakesSetting(Purpose purpose, std::string_view name) {
-    // counts() and tone() always make a density picture; tone() is as large as its counts.
+    // counts() makes a picture of counts (density, map or section), tone() a density picture,
+    // as large as its counts.
     if (name == "type") {
-        return purpose == Purpose::Points || purpose == Purpose::Picture;
+        return purpose != Purpose::Tone;
     }
     return name != "size" || purpose != Purpose::Tone;
 }
@@ -71,6 +72,7 @@ std::vector<std::string_view> ExtraKeywords(Purpose purpose) {
     switch (purpose) {
         case Purpose::Counts:
         case Purpose::Picture:
+        case Purpose::Events:
             return {kDecimalSeparator, kThreads, kMaxMemory, kKeepPartial, kProgress};
         case Purpose::Points:
             return {kDecimalSeparator, kPixels,      kFromTransientEnd,
@@ -391,12 +393,35 @@ run::MadeOutputs MadeBy(Purpose purpose) {
     return {run::OutputKind::Png, purpose == Purpose::Counts, purpose == Purpose::Points};
 }
 
-// counts() and tone() make a density picture, whatever the keywords say.
+// tone() makes a density picture, whatever the keywords say.
 NamedValues PurposeOptions(Purpose purpose) {
-    if (purpose == Purpose::Counts || purpose == Purpose::Tone) {
+    if (purpose == Purpose::Tone) {
         return {{"type", std::string("density")}};
     }
     return {};
+}
+
+// counts() counts a density picture unless its type says map or section.
+NamedValues DefaultOptions(Purpose purpose) {
+    if (purpose == Purpose::Counts) {
+        return {{"type", std::string("density")}};
+    }
+    return {};
+}
+
+// Only a picture of counts has counts to give: a type of steps is no keyword of counts().
+void CheckCounted(Purpose purpose, const NamedValues& values) {
+    for (const auto& [name, value] : values) {
+        const auto* text = std::get_if<std::string>(&value);
+        const std::optional<render::DrawType> type =
+            purpose == Purpose::Counts && name == "type" && text != nullptr
+                ? run::ParseTypeText(*text)
+                : std::nullopt;
+        if (type && !render::CountsPixels(*type)) {
+            RaiseType("type",
+                      "counts() counts a density, map or section picture, not '" + *text + "'");
+        }
+    }
 }
 
 void ApplyNamed(const NamedValues& values, run::OptionReader& reader) {
@@ -487,7 +512,9 @@ Call ReadCall(Purpose purpose, const py::kwargs& kwargs, const NamedValues& more
         }
     }
     try {
+        CheckCounted(purpose, values);
         run::OptionReader reader(initial, run::ReadPictureFile);
+        ApplyNamed(DefaultOptions(purpose), reader);
         ApplyNamed(values, reader);
         ApplyNamed(PurposeOptions(purpose), reader);
         ApplyNamed(more, reader);

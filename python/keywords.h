@@ -19,7 +19,8 @@ namespace py = pybind11;
 
 // What a function does with the settings, and so which keywords and command-line checks it
 // takes.
-enum class Purpose { Counts, Points, Picture, Tone };
+// Events: maxima() and crossings().
+enum class Purpose { Counts, Points, Picture, Tone, Events };
 
 struct Call {
     run::RunOptions options;

@@ -48,6 +48,15 @@ std::string PointsDoc() {
             kRunNotes);
 }
 
+std::string EventsDoc(const std::string& function, const std::string& what) {
+    return DocOf(Purpose::Events, function, "numpy.ndarray",
+                 what +
+                     " among the drawn steps: float64 of shape (n, 4),\n"
+                     "step, x, y, z, or (n, 5) with the trajectory first when there are several.\n"
+                     "The same values as --" +
+                     function + ", for a picture of any type." + kRunNotes);
+}
+
 std::string RenderDoc() {
     return DocOf(Purpose::Picture, "render", "Picture",
                  std::string("The picture quivvel-render writes: numpy.asarray(picture) is its\n"
@@ -74,6 +83,10 @@ PYBIND11_MODULE(quivvel, module) {
     quivvel::DefinePicture(module);
     module.def("counts", &quivvel::Counts, CountsDoc().c_str());
     module.def("points", &quivvel::Points, PointsDoc().c_str());
+    module.def("maxima", &quivvel::Maxima,
+               EventsDoc("maxima", "Each maximum of z, z(n-1) < z(n) >= z(n+1),").c_str());
+    module.def("crossings", &quivvel::Crossings,
+               EventsDoc("crossings", "Each crossing of the plane of section=").c_str());
     module.def("render", &quivvel::RenderPicture, RenderDoc().c_str());
     module.def("tone", &quivvel::Tone, py::arg("counts"), ToneDoc().c_str());
     module.def("save", &quivvel::Save, py::arg("picture_or_settings"), py::arg("path"),

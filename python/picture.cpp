@@ -73,7 +73,7 @@ py::bytes PngBytes(const Picture& picture) {
 }
 
 bool IsDeep(const run::RenderSettings& settings) {
-    return settings.type == render::DrawType::Density && settings.depth == 16;
+    return render::CountsPixels(settings.type) && settings.depth == 16;
 }
 
 // A Picture comes from render() or tone(); one made by Picture.__new__ would hold no picture

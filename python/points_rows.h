@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "page_buffer.h"
-#include "render/exports/points_writer.h"
 #include "render/engine/step_batch.h"
+#include "render/exports/points_writer.h"
 
 namespace quivvel {
 

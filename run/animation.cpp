@@ -210,7 +210,7 @@ std::int32_t AnimationThreads(const RunOptions& options) {
     const AnimationOptions& animation = options.animation;
     std::int64_t threads = std::min<std::int64_t>(
         ThreadsOf(options), std::int64_t{animation.range.last} - animation.range.first + 1);
-    if (options.settings.type == render::DrawType::Density) {
+    if (render::CountsPixels(options.settings.type)) {
         const std::uint64_t counters =
             render::DensityCounterBytes(options.settings.size.width, options.settings.size.height);
         if (counters > 0) {

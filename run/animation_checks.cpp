@@ -69,6 +69,10 @@ void CheckFramesOutput(const RunOptions& options) {
     if (!options.pointsFile.empty()) {
         Refuse("--points: an animation writes pictures only, not the points");
     }
+    if (!options.maximaFile.empty() || !options.crossingsFile.empty()) {
+        Refuse(std::string(options.maximaFile.empty() ? "--crossings" : "--maxima") +
+               ": an animation writes pictures only, not the maxima or crossings");
+    }
     if (options.pointsWithPixels || options.pointsFromTransientEnd) {
         Refuse(std::string(options.pointsWithPixels ? "--points-pixels"
                                                     : "--points-from-transient-end") +

@@ -15,7 +15,7 @@ std::string NoStepDrawn(const render::RenderRequest& request) {
     if (request.params.Count <= 0) {
         return "no step was drawn: the count is " + std::to_string(request.params.Count);
     }
-    if (request.type == render::DrawType::Density && request.trajectories > 1) {
+    if (render::CountsPixels(request.type) && request.trajectories > 1) {
         return "no step was drawn: every trajectory is inside its first " + transient +
                " steps, which are never drawn";
     }
@@ -67,7 +67,7 @@ std::optional<std::string> EmptyPictureText(const render::RenderResult& result,
         return NoStepDrawn(request);
     }
     const std::string outside = "no drawn step falls inside the picture";
-    if (request.type == render::DrawType::Density) {
+    if (render::CountsPixels(request.type)) {
         const bool nothing = !result.counts.counts.empty()
                                  ? NothingCounted(result.counts)
                                  : !result.image.Empty() &&

@@ -20,11 +20,11 @@ namespace {
 constexpr std::uint64_t kWriterBlocks = std::uint64_t{2} << 20;
 
 std::uint64_t PngBytes(const render::RenderRequest& request, unsigned threads) {
-    const bool transparent = request.type == render::DrawType::Density
+    const bool transparent = render::CountsPixels(request.type)
                                  ? request.density.look.transparent
                                  : request.transparent;
     const std::uint64_t samples =
-        (request.type == render::DrawType::Density && request.density.deep ? 2 : 1) *
+        (render::CountsPixels(request.type) && request.density.deep ? 2 : 1) *
         (transparent ? 4 : 3);
     const std::uint64_t row =
         SaturatingProduct(static_cast<std::uint64_t>(std::max(request.width, 0)), samples);
@@ -41,8 +41,7 @@ std::uint64_t PictureMemory(const RunOptions& options, const render::RenderReque
     std::uint64_t bytes =
         SaturatingSum(RenderMemoryOf(request).Total(), options.output.empty() ? 0 : kWriterBlocks);
     const std::optional<OutputKind> kind = OutputKindOf(options.output);
-    if (kind == OutputKind::Png ||
-        (request.type == render::DrawType::Density && request.density.deep)) {
+    if (kind == OutputKind::Png || (render::CountsPixels(request.type) && request.density.deep)) {
         bytes = SaturatingSum(bytes, PngBytes(request, pngThreads));
     }
     return bytes;

@@ -37,7 +37,7 @@ std::uint64_t RenderMemory::Total() const noexcept {
 RenderMemory RenderMemoryOf(const render::RenderRequest& request) noexcept {
     RenderMemory memory;
     const std::uint64_t pixels = Pixels(request);
-    if (request.type != render::DrawType::Density) {
+    if (!render::CountsPixels(request.type)) {
         memory.image = SaturatingProduct(pixels, sizeof(gfx::PixelWord));
         return memory;
     }

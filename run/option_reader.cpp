@@ -103,6 +103,14 @@ void CheckExports(const RunOptions& options, const Outputs& outputs, OutputKind 
                              " is neither a .csv nor a .npy file",
                          false);
     }
+    for (const auto& [file, option] : {std::pair{&options.maximaFile, "--maxima"},
+                                       std::pair{&options.crossingsFile, "--crossings"}}) {
+        if (!file->empty() && !HasExtension(*file, ".csv") && !HasExtension(*file, ".npy")) {
+            throw UsageError(std::string(option) + ": " + rtl::QuotedValue(*file) +
+                                 " is neither a .csv nor a .npy file",
+                             false);
+        }
+    }
     const bool mesh = kind == OutputKind::Obj || kind == OutputKind::Ply;
     if (options.pointsWithPixels && !outputs.points) {
         throw UsageError("--points-pixels: no --points file to add them to", false);
@@ -114,7 +122,7 @@ void CheckExports(const RunOptions& options, const Outputs& outputs, OutputKind 
     if (options.every != 1 && !mesh) {
         throw UsageError("--every: only an .obj or .ply file (-o) is thinned", false);
     }
-    if (kind == OutputKind::Svg && options.settings.type == render::DrawType::Density) {
+    if (kind == OutputKind::Svg && render::CountsPixels(options.settings.type)) {
         throw UsageError("-o: an SVG file holds dots or a line, not a density image; write a .png",
                          false);
     }
@@ -123,7 +131,7 @@ void CheckExports(const RunOptions& options, const Outputs& outputs, OutputKind 
 // What only a density picture has, and its memory.
 void CheckDensity(const RunOptions& options, const Outputs& outputs) {
     const RenderSettings& s = options.settings;
-    const bool density = s.type == render::DrawType::Density;
+    const bool density = render::CountsPixels(s.type);
     if (outputs.counts && !density) {
         throw UsageError("--counts: only a density image (--type density) has counts", false);
     }
@@ -273,6 +281,12 @@ RunOptions OptionReader::Finish() && {
         return std::move(options_);
     }
     CheckFit(options_, given_);
+    // A plane that no picture or file uses is a mistake; one a picture recorded is not.
+    if (given_.contains("section") && options_.settings.section &&
+        options_.settings.type != render::DrawType::Section && options_.crossingsFile.empty()) {
+        throw UsageError("--section: only a section (--type section) or --crossings uses the plane",
+                         false);
+    }
     const Outputs outputs = OutputsOf(options_, made_);
     if (!CheckAnimation(options_, planeGiven_)) {
         CheckOutput(options_, outputs, made_.has_value());

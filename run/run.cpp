@@ -113,6 +113,8 @@ int Render(const RunOptions& options, const RunEnvironment& env) {
     try {
         request = ReadSettings(options.settings);
         request.density.keepCounts = !options.countsFile.empty();
+        request.keepMaxima = !options.maximaFile.empty();
+        request.keepCrossings = !options.crossingsFile.empty();
         request.threads = ThreadsOf(options);
     } catch (const SettingError& error) {
         Complain(env) << error.what() << "\n";

@@ -47,8 +47,7 @@ std::optional<double> ReachOfFirst(const render::StepSetup& setup) {
 
 std::optional<FailingStart> FirstFailingStart(const render::RenderRequest& request,
                                               const std::function<bool()>& goOn) {
-    if (request.type != render::DrawType::Density || !request.runSteps ||
-        request.trajectories <= 1) {
+    if (!render::CountsPixels(request.type) || !request.runSteps || request.trajectories <= 1) {
         return std::nullopt;
     }
     const std::int32_t count = request.params.Count;

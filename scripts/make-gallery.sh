@@ -34,3 +34,11 @@ mkdir -p "$out"
 # page or picture; the colours run from black to --fg, and the glow spreads the alpha too.
 "$render" --type density --count 10000000 --size 960x720 --fit --view 30,90 --aa 4 \
     --bg none --fg '#FFB040' --glow 8,0.6 -o "$out/density-transparent.png"
+
+# The return map of the maxima of z: z_k across, z_k+1 up, the cusp framed to fit.
+"$render" --type map --count 20000000 --trajectories 16 --size 960x720 --fit \
+    --gradient inferno --aa 4 -o "$out/map-cusp.png"
+
+# The section z = 27 crossed either way, in x across and y up.
+"$render" --type section --count 20000000 --trajectories 16 --size 960x720 --fit \
+    --section z=27,both --gradient viridis --aa 4 -o "$out/section-lobes.png"

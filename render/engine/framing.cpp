@@ -11,6 +11,7 @@
 #include "render/engine/step_arithmetic.h"
 #include "render/engine/trajectory.h"
 #include "render/engine/trajectory_bundle.h"
+#include "render/engine/trajectory_maps.h"
 #include "render/engine/view.h"
 #include "rtl/exceptions.h"
 
@@ -117,12 +118,15 @@ ExtentRun MeasureExtent(const RenderRequest& request, const KeepMeasuring& keepG
     if (!request.view && request.plane == Plane::None) {
         return run;  // nothing is drawn
     }
+    if (request.type == DrawType::Map || request.type == DrawType::Section) {
+        return MeasureMapExtent(request, keepGoing);
+    }
     Placer place{request.plane, std::nullopt};
     if (request.view) {
         place.rows = ViewRows(*request.view);
     }
     const std::int32_t trajectories =
-        request.type == DrawType::Density ? std::max(request.trajectories, 1) : 1;
+        CountsPixels(request.type) ? std::max(request.trajectories, 1) : 1;
     const std::int32_t count = std::max(request.params.Count, 0);
     const std::int32_t looked = std::min(count, kFramingSteps);
     Bounds bounds;

@@ -6,6 +6,7 @@
 #include "render/engine/position_sinks.h"
 #include "render/engine/progressive_density.h"
 #include "render/engine/trajectory.h"
+#include "render/engine/trajectory_maps.h"
 #include "rtl/exceptions.h"
 
 namespace render {
@@ -95,7 +96,20 @@ void CountTrajectories(const RenderRequest& request, RenderResult& result) {
     }
 }
 
-// Counts, then colours: the counters exist while counting, the image only after it.
+// The counts' colours: the counters exist while counting, the image only after it.
+void Colour(const RenderRequest& request, RenderResult& result) {
+    result.transparent = request.density.look.transparent;
+    if (request.density.deep) {
+        result.deepImage = ToneMapDeepImage(result.counts, request.density.look);
+    } else if (request.density.keepCounts) {
+        result.image = ToneMapImage(result.counts, request.density.look);
+    } else {
+        result.image = ToneMapImage(std::move(result.counts), request.density.look);
+        result.counts = {};
+    }
+}
+
+// Counts, then colours.
 RenderResult RenderDensity(const RenderRequest& request) {
     RenderResult result;
     const std::int32_t s = std::clamp(request.density.supersample, 1, kMaxSupersample);
@@ -108,15 +122,14 @@ RenderResult RenderDensity(const RenderRequest& request) {
             RunAll(request, StepSetupOf(request, s), counter, nullptr, result);
         }
     }
-    result.transparent = request.density.look.transparent;
-    if (request.density.deep) {
-        result.deepImage = ToneMapDeepImage(result.counts, request.density.look);
-    } else if (request.density.keepCounts) {
-        result.image = ToneMapImage(result.counts, request.density.look);
-    } else {
-        result.image = ToneMapImage(std::move(result.counts), request.density.look);
-        result.counts = {};
-    }
+    Colour(request, result);
+    return result;
+}
+
+// The map's or section's counts, coloured as a density picture's.
+RenderResult RenderMap(const RenderRequest& request) {
+    RenderResult result = CountMaps(request);
+    Colour(request, result);
     return result;
 }
 
@@ -139,6 +152,21 @@ RenderResult DrawDotsOrLine(const RenderRequest& request) {
     return result;
 }
 
+RenderResult RenderPicture(const RenderRequest& request) {
+    if (request.type == DrawType::Map || request.type == DrawType::Section) {
+        return RenderMap(request);
+    }
+    if (request.type == DrawType::Density) {
+        return RenderDensity(request);
+    }
+    RenderResult result = DrawDotsOrLine(request);
+    if (request.transparent) {
+        KeepDrawnPixels(result.image, request);
+        result.transparent = true;
+    }
+    return result;
+}
+
 }  // namespace
 
 StepSetup StepSetupOf(const RenderRequest& request, std::int32_t fineness) {
@@ -150,7 +178,7 @@ StepSetup StepSetupOf(const RenderRequest& request, std::int32_t fineness) {
     setup.offsetLeft = WrappingProduct(request.offsetLeft, fineness);
     setup.offsetTop = WrappingProduct(request.offsetTop, fineness);
     setup.plane = request.plane;
-    setup.floorPixels = request.type == DrawType::Density && !request.density.truncatePixels;
+    setup.floorPixels = CountsPixels(request.type) && !request.density.truncatePixels;
     if (request.view && !IsAxisView(*request.view)) {
         setup.viewRows = ViewRows(*request.view);
     } else if (request.view) {
@@ -165,15 +193,24 @@ std::uint64_t DensityCounterBytes(std::int32_t width, std::int32_t height) noexc
 }
 
 RenderResult Render(const RenderRequest& request) {
-    if (request.type == DrawType::Density) {
-        return RenderDensity(request);
+    const bool mapped = request.type == DrawType::Map || request.type == DrawType::Section;
+    if (!mapped && request.runSteps && (request.keepMaxima || request.keepCrossings)) {
+        // The events of a picture of steps: its trajectories stepped again on their own.
+        RenderResult events = CountMaps(request);
+        if (events.status == RenderResult::Status::Interrupted) {
+            return events;
+        }
+        RenderResult result = RenderPicture(request);
+        result.events = std::move(events.events);
+        return result;
     }
-    RenderResult result = DrawDotsOrLine(request);
-    if (request.transparent) {
-        KeepDrawnPixels(result.image, request);
-        result.transparent = true;
+    if (mapped && !request.runSteps) {
+        RenderResult result;
+        result.counts = DensityCounts(std::max(request.width, 0), std::max(request.height, 0));
+        Colour(request, result);
+        return result;
     }
-    return result;
+    return RenderPicture(request);
 }
 
 void Raise(const RenderFailure& failure) {

@@ -8,9 +8,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gfx/bitmap.h"
 #include "gfx/colour.h"
+#include "render/engine/map_events.h"
 #include "render/engine/params.h"
 #include "render/engine/step_batch.h"
 #include "render/engine/step_setup.h"
@@ -22,8 +24,15 @@
 namespace render {
 
 // The Type group: item 0 is "Dots", any other item "Line". Density, which the windows do not
-// offer, counts the drawn steps on each pixel and maps the counts to colours.
-enum class DrawType { Dots, Line, Density };
+// offer, counts the drawn steps on each pixel and maps the counts to colours; Map counts the
+// pairs of successive maxima of z (z_k across, z_k+1 up) and Section the crossings of a plane
+// (in its other two coordinates) the same way.
+enum class DrawType { Dots, Line, Density, Map, Section };
+
+// The types whose picture is made of counts, coloured by DensitySettings.
+constexpr bool CountsPixels(DrawType type) noexcept {
+    return type == DrawType::Density || type == DrawType::Map || type == DrawType::Section;
+}
 
 constexpr DrawType DrawTypeOfIndex(std::int32_t index) noexcept {
     return index == 0 ? DrawType::Dots : DrawType::Line;
@@ -69,7 +78,12 @@ struct RenderRequest {
     // point, in place of `plane`.
     std::optional<ViewAngles> view;
     DrawType type = DrawType::Dots;
-    DensitySettings density;  // for DrawType::Density only
+    DensitySettings density;  // for the types that count (CountsPixels)
+    // The plane of DrawType::Section and of the crossings kept; the maxima and the crossings
+    // of every trajectory kept in RenderResult::events, whatever the type.
+    SectionPlane section;
+    bool keepMaxima = false;
+    bool keepCrossings = false;
     // A density render may share its Count among this many trajectories (see
     // TrajectoryStart), their counts summed, computed on up to `threads` threads. The counts
     // do not depend on the number of threads.
@@ -116,6 +130,8 @@ struct RenderResult {
     std::int32_t stepsDrawn = 0;    // of those, the ones drawn (each after the transient)
     Point3 lastPoint = StartPoint;  // the point of the last step computed without failure
     std::optional<RenderFailure> failure;
+    // Each trajectory's maxima and crossings, when the request keeps them.
+    std::vector<TrajectoryEvents> events;
 };
 
 // Runs the render: a new image of the requested size filled with the background, then

@@ -98,8 +98,12 @@ AttractorRun::AttractorRun(const StepSetup& setup, PositionSink& sink,
       observer_(observer != nullptr && *observer ? observer : nullptr) {}
 
 AttractorRun::AttractorRun(const StepSetup& setup, PositionSink& sink, const Point3& current,
-                           std::int32_t stepIndex) noexcept
-    : setup_(setup), sink_(&sink), observer_(nullptr), current_(current), i_(stepIndex) {}
+                           std::int32_t stepIndex, const StepObserver* observer) noexcept
+    : setup_(setup),
+      sink_(&sink),
+      observer_(observer != nullptr && *observer ? observer : nullptr),
+      current_(current),
+      i_(stepIndex) {}
 
 // Steps 0 to 100 only move the pen; step 101 moves it to its own point and draws there, and
 // every later step draws from the previous point to its own.

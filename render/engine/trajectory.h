@@ -41,7 +41,7 @@ class AttractorRun {
     // A trajectory taken up at step `stepIndex`, whose point is `current` (the point the step
     // before stored, or the start).
     AttractorRun(const StepSetup& setup, PositionSink& sink, const Point3& current,
-                 std::int32_t stepIndex) noexcept;
+                 std::int32_t stepIndex, const StepObserver* observer = nullptr) noexcept;
 
     // Runs the steps i < end, drawing those after the transient. On a failing step the steps
     // before it are drawn, the step index stays at the failing step, and the failure is

@@ -1,4 +1,5 @@
 #include "run/outputs/output.h"
+#include "render/exports/events_writer.h"
 
 #include <limits>
 #include <utility>
@@ -82,6 +83,20 @@ void WriteImage(render::PendingFile& file, OutputKind kind, const render::Render
     file.Write([&](render::ByteSink& sink, const render::PatchAt&) {
         WritePictureBlocks(kind, result, deep, texts, Interruptible(sink, interrupted),
                            UntilInterrupted(interrupted));
+    });
+}
+
+void WriteEvents(render::PendingFile& file, std::span<const render::TrajectoryEvents> events,
+                 bool maxima, const volatile std::sig_atomic_t* interrupted) {
+    const render::EventKind kind =
+        maxima ? render::EventKind::Maxima : render::EventKind::Crossings;
+    const bool csv = HasExtension(file.Name(), ".csv");
+    file.Write([&](render::ByteSink& sink, const render::PatchAt&) {
+        if (csv) {
+            render::WriteEventsCsv(events, kind, Interruptible(sink, interrupted));
+        } else {
+            render::WriteEventsNpy(events, kind, Interruptible(sink, interrupted));
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -50,6 +51,11 @@ void WritePictureBlocks(OutputKind kind, const render::RenderResult& result, boo
 void WriteImage(render::PendingFile& file, OutputKind kind, const render::RenderResult& result,
                 bool deep, const std::vector<render::PngText>& texts,
                 const volatile std::sig_atomic_t* interrupted);
+
+// Writes every trajectory's maxima or crossings (--maxima, --crossings) into the pending file
+// of that name: CSV for a .csv name, .npy otherwise.
+void WriteEvents(render::PendingFile& file, std::span<const render::TrajectoryEvents> events,
+                 bool maxima, const volatile std::sig_atomic_t* interrupted);
 
 // Writes the counts as a .npy file into its pending file.
 void WriteCounts(render::PendingFile& file, const render::DensityCounts& counts,

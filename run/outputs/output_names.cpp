@@ -29,6 +29,12 @@ std::vector<std::pair<std::string, std::string>> OutputFiles(const RunOptions& o
     if (!options.pointsFile.empty()) {
         files.emplace_back("--points", options.pointsFile);
     }
+    if (!options.maximaFile.empty()) {
+        files.emplace_back("--maxima", options.maximaFile);
+    }
+    if (!options.crossingsFile.empty()) {
+        files.emplace_back("--crossings", options.crossingsFile);
+    }
     return files;
 }
 

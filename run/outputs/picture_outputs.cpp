@@ -17,6 +17,12 @@ PictureOutputs::PictureOutputs(const RunOptions& options, const render::RenderRe
     if (!options.countsFile.empty()) {
         counts_ = std::make_unique<render::PendingFile>(options.countsFile);
     }
+    if (!options.maximaFile.empty()) {
+        maxima_ = std::make_unique<render::PendingFile>(options.maximaFile);
+    }
+    if (!options.crossingsFile.empty()) {
+        crossings_ = std::make_unique<render::PendingFile>(options.crossingsFile);
+    }
     for (const std::unique_ptr<StreamedFile>& file : streamed_) {
         file->Begin();
     }
@@ -38,6 +44,14 @@ void PictureOutputs::Write(const render::RenderResult& result,
         writing_ = counts_.get();
         WriteCounts(*counts_, result.counts, interrupted);
     }
+    if (maxima_) {
+        writing_ = maxima_.get();
+        WriteEvents(*maxima_, result.events, true, interrupted);
+    }
+    if (crossings_) {
+        writing_ = crossings_.get();
+        WriteEvents(*crossings_, result.events, false, interrupted);
+    }
     writing_ = nullptr;
 }
 
@@ -46,7 +60,8 @@ void PictureOutputs::Commit(const std::function<bool()>& keepWaiting) {
     for (const std::unique_ptr<StreamedFile>& file : streamed_) {
         files.push_back(&file->Pending());
     }
-    for (render::PendingFile* file : {picture_.get(), counts_.get()}) {
+    for (render::PendingFile* file :
+         {picture_.get(), counts_.get(), maxima_.get(), crossings_.get()}) {
         if (file != nullptr) {
             files.push_back(file);
         }
@@ -63,7 +78,8 @@ std::string PictureOutputs::FailedName() const {
             return file->Name();
         }
     }
-    for (const render::PendingFile* file : {picture_.get(), counts_.get()}) {
+    for (const render::PendingFile* file :
+         {picture_.get(), counts_.get(), maxima_.get(), crossings_.get()}) {
         if (file != nullptr && file->Failed()) {
             return file->Name();
         }

@@ -45,6 +45,8 @@ class PictureOutputs {
     std::vector<std::unique_ptr<StreamedFile>> streamed_;
     std::unique_ptr<render::PendingFile> picture_;
     std::unique_ptr<render::PendingFile> counts_;
+    std::unique_ptr<render::PendingFile> maxima_;
+    std::unique_ptr<render::PendingFile> crossings_;
     const render::PendingFile* writing_ = nullptr;
 };
 

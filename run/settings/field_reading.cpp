@@ -1,5 +1,6 @@
 #include "run/settings/field_reading.h"
 #include "rtl/quoted.h"
+#include "run/settings/section_text.h"
 
 #include <string>
 
@@ -55,8 +56,9 @@ render::RenderRequest ReadSettings(const RenderSettings& settings) {
         values, ControlsOf(settings), true, settings.size.width, settings.size.height);
     request.view = settings.view;
     request.transparent = settings.noBackground;
-    if (settings.type == render::DrawType::Density) {
-        request.type = render::DrawType::Density;
+    request.section = settings.section.value_or(DefaultSection(request.params.b));
+    if (render::CountsPixels(settings.type)) {
+        request.type = settings.type;
         request.density.supersample = settings.supersample;
         request.density.look = ToneMappingOf(settings);
         request.density.deep = settings.depth == 16;

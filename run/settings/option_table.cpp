@@ -15,6 +15,7 @@
 #include "render/look/gradient.h"
 #include "run/settings/field_text.h"
 #include "run/settings/look_text.h"
+#include "run/settings/section_text.h"
 
 namespace run {
 
@@ -146,7 +147,7 @@ struct TypeCodec {
     static constexpr ValueKind kKind = ValueKind::Choice;
     static render::DrawType Read(std::string_view option, const std::string& value) {
         return Require(ParseTypeText(value), option, value,
-                       "a drawing type (dots, line or density)");
+                       "a drawing type (dots, line, density, map or section)");
     }
     static std::string Text(render::DrawType type) { return std::string(TypeText(type)); }
 };
@@ -248,6 +249,23 @@ struct ToneCodec {
         return Require(ParseToneText(value), option, value, "a tone curve (log, linear or eq)");
     }
     static std::string Text(render::Tone tone) { return std::string(ToneText(tone)); }
+};
+
+// AXIS=VALUE[,WAY] of a section, or none for z = b - 1, upward.
+struct SectionCodec {
+    static constexpr ValueKind kKind = ValueKind::Text;
+    static std::optional<render::SectionPlane> Read(std::string_view option,
+                                                    const std::string& value) {
+        if (value == "none") {
+            return std::nullopt;
+        }
+        return Require(ParseSectionText(value), option, value,
+                       "a plane AXIS=VALUE[,WAY] (AXIS x, y or z; VALUE a number with '.' as the "
+                       "decimal point; WAY up, down or both) or none");
+    }
+    static std::string Text(const std::optional<render::SectionPlane>& plane) {
+        return plane ? SectionText(*plane) : std::string("none");
+    }
 };
 
 // A number above 0, "." as the decimal point.
@@ -478,7 +496,7 @@ void ApplyVersion(RunOptions& o, std::string_view, const std::string&) {
 }
 
 constexpr std::array<std::string_view, 3> kPlanes{"x-y", "z-y", "x-z"};
-constexpr std::array<std::string_view, 3> kTypes{"dots", "line", "density"};
+constexpr std::array<std::string_view, 5> kTypes{"dots", "line", "density", "map", "section"};
 constexpr std::array<std::string_view, 3> kTones{"log", "linear", "eq"};
 constexpr std::array<std::string_view, 2> kDepths{"8", "16"};
 constexpr std::array<std::string_view, 3> kAngles{"yaw", "pitch", "roll"};
@@ -626,7 +644,7 @@ A negative value mirrors the picture.)roff"),
                   R"roff(The projection plane:
 .BR x\-y " (default), " z\-y " or " x\-z .)roff"),
         Described(WithChoices(Setting<&R::type, TypeCodec>("type", "TYPE", G::Settings,
-                                                           "dots, line or density"),
+                                                           "dots, line, density, map or section"),
                               kTypes),
                   R"roff(.B dots
 (default) plots each step as one pixel;
@@ -634,7 +652,39 @@ A negative value mirrors the picture.)roff"),
 joins the steps with a line;
 .B density
 counts the steps that land on each pixel and colours the counts (see
-.BR "DENSITY PICTURES" ).)roff"),
+.BR "DENSITY PICTURES" );
+.B map
+counts the return map of the maxima of z, a point (z_k, z_k+1) across and up for each two
+successive maxima of a trajectory;
+.B section
+counts the crossings of the plane of
+.B \-\-section
+in its other two coordinates.
+Maps and sections are coloured as density pictures are; see
+.BR "MAPS AND SECTIONS" .)roff"),
+        Described(RecordedWhenSet(WithoutDefault(Setting<&R::section, SectionCodec>(
+                      "section", "AXIS=VALUE[,WAY]", G::Settings,
+                      "the plane of --type section and --crossings: AXIS x,\n"
+                      "y or z, WAY up, down or both (default z=b-1,up)"))),
+                  R"roff(The plane of a section picture and of
+.BR \-\-crossings :
+.I AXIS
+.BR x ", " y " or " z ,
+.I VALUE
+a number (\(dq.\(dq as the decimal point), and the way a crossing counts:
+.B up
+(the default) from below VALUE to VALUE or above,
+.B down
+the other way, or
+.BR both .
+Without it, or with
+.BR none ,
+the plane is z = b \- 1, upward.
+Given with a type other than
+.B section
+and without
+.BR \-\-crossings ,
+it is an error (exit status 2).)roff"),
         Described(Setting<&R::thickness, TextAsGiven>("thickness", "N", G::Settings,
                                                       "line width in pixels"),
                   R"roff(Line width in pixels (default @DEFAULT@).)roff"),
@@ -871,6 +921,30 @@ A failed write leaves an earlier file of that name as it was (see
 (a header line, \(dq.\(dq decimals, the shortest text that reads back to each double) or
 .I FILE.npy
 (float64, shape (n, 3)), as the steps are computed.)roff"),
+        Described(
+            WithFiles(
+                Run<&O::maximaFile, FileName>("maxima", 0, "FILE", G::Output,
+                                              "also write each maximum of z (step, x, y, z) to\n"
+                                              "FILE.csv or FILE.npy"),
+                "csv npy"),
+            R"roff(Also writes each maximum of z among the drawn steps of every trajectory: stored step
+n where z(n\-1) < z(n) \(>= z(n+1), one row each with n and the point, to
+.I FILE.csv
+(shortest texts that read back to each double) or
+.I FILE.npy
+(float64, shape (n, 4)); with several trajectories a first column gives the trajectory.
+Works with every type.)roff"),
+        Described(WithFiles(Run<&O::crossingsFile, FileName>(
+                                "crossings", 0, "FILE", G::Output,
+                                "also write each crossing of --section (step, x, y,\n"
+                                "z) to FILE.csv or FILE.npy"),
+                            "csv npy"),
+                  R"roff(Also writes each crossing of the plane of
+.B \-\-section
+among the drawn steps of every trajectory, as
+.B \-\-maxima
+writes the maxima: the step is the later of the two stored points it lies between.
+Works with every type.)roff"),
         Described(Flag<&O::pointsWithPixels>("points-pixels", G::Output,
                                              "add each step's pixel (px, py) to the points"),
                   R"roff(Adds each step's pixel (px, py) to the points.)roff"),

@@ -47,6 +47,8 @@ struct RunOptions {
     std::string countsFile;  // a density render's counts as .npy; empty for none
     std::uint64_t maxMemory = kDefaultMaxMemory;
     std::string pointsFile;               // the stored points as .csv or .npy; empty for none
+    std::string maximaFile;               // the maxima of z as .csv or .npy; empty for none
+    std::string crossingsFile;            // the crossings of --section, likewise
     bool pointsFromTransientEnd = false;  // points, OBJ and PLY: only the drawn steps
     bool pointsWithPixels = false;
     std::int32_t every = 1;  // OBJ and PLY keep every this many points

@@ -37,6 +37,8 @@ struct RenderSettings {
     std::int32_t supersample = 1;
     std::int32_t depth = 8;         // bits per channel of a density PNG
     std::int32_t trajectories = 1;  // a density picture's Count shared among these
+    // The plane of --type section and --crossings; none for z = b - 1, upward.
+    std::optional<render::SectionPlane> section;
 
     // The version whose rules draw the picture, and which it records: this program's, or the
     // one a picture read by --from recorded, so that it is drawn again as it was.

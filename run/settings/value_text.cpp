@@ -10,7 +10,7 @@ namespace run {
 namespace {
 
 constexpr std::array<std::string_view, 3> kPlaneNames{"x-y", "z-y", "x-z"};
-constexpr std::array<std::string_view, 3> kTypeNames{"dots", "line", "density"};
+constexpr std::array<std::string_view, 5> kTypeNames{"dots", "line", "density", "map", "section"};
 
 template <std::size_t N>
 std::optional<std::int32_t> IndexOf(const std::array<std::string_view, N>& names,

@@ -276,7 +276,7 @@ TEST_F(ParseOptionsTest, ErrorsSayWhatIsWrong) {
          "--plane: 'y-x' is not a plane (x-y, z-y or x-z)",
          false},
         {{"-o", "x.bmp", "--type", "dot"},
-         "--type: 'dot' is not a drawing type (dots, line or density)",
+         "--type: 'dot' is not a drawing type (dots, line, density, map or section)",
          false},
         {{"-o", "x.bmp", "--fg", "white"}, "--fg: 'white' is not a colour (#RRGGBB)", false},
         {{"-o", "x.bmp", "--bg", "#12345"}, "--bg: '#12345' is not a colour (#RRGGBB)", false},
