@@ -33,8 +33,8 @@ std::uint64_t PngBytes(const render::RenderRequest& request, unsigned threads) {
 std::uint64_t PictureMemory(const RunOptions& options, const render::RenderRequest& request,
                             unsigned pngThreads) {
     // A run that writes no file (the Python module's arrays) has no writer's blocks.
-    std::uint64_t bytes = SaturatingSum(RenderMemoryOf(request).Total(),
-                                        options.output.empty() ? 0 : kWriterBlocks);
+    std::uint64_t bytes =
+        SaturatingSum(RenderMemoryOf(request).Total(), options.output.empty() ? 0 : kWriterBlocks);
     const std::optional<OutputKind> kind = OutputKindOf(options.output);
     if (kind == OutputKind::Png ||
         (request.type == render::DrawType::Density && request.density.deep)) {
