@@ -74,7 +74,8 @@ void PartSet::Add(const std::string& name, const PartFile& part) {
     std::string& taken = names_[static_cast<std::size_t>(info.index - 1)];
     if (!taken.empty()) {
         Refuse("--join: '" + name + "' is part " + PartText(info.index, info.parts) +
-               " again, as '" + taken + "' is; give every part once");
+               (taken == name ? " given twice" : " again, as '" + taken + "' is") +
+               "; give every part once");
     }
     taken = name;
     part.AddCountsTo(sum_.counts);
