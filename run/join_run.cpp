@@ -11,6 +11,7 @@
 #include "run/outputs/picture_outputs.h"
 #include "run/picture_writing.h"
 #include "run/settings/field_reading.h"
+#include "run/settings/look_text.h"
 #include "run/settings/recorded_settings.h"
 
 namespace run {
@@ -46,9 +47,10 @@ std::string JoinMemoryProblem(const RunOptions& whole, const render::RenderReque
     if (WithinMemoryLimit(whole, need)) {
         return {};
     }
+    const auto [needText, limitText] = DistinctByteCounts(need, whole.maxMemory);
     return "--max-memory: joining the parts of a " + SizeText(whole.settings.size) +
-           " picture needs " + std::to_string(need) + " bytes, more than the limit of " +
-           std::to_string(whole.maxMemory) + "; raise --max-memory";
+           " picture needs " + needText + " for its counts, image and one part read at a time, " +
+           "more than the limit of " + limitText + "; raise --max-memory";
 }
 
 }  // namespace
