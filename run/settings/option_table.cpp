@@ -572,6 +572,11 @@ OptionEntry WithValues(OptionEntry entry) {
     return entry;
 }
 
+OptionEntry SpelledWhole(OptionEntry entry) {
+    entry.spelledWhole = true;
+    return entry;
+}
+
 OptionEntry WithOptionalValue(OptionEntry entry) {
     entry.optionalValue = true;
     return entry;
@@ -838,10 +843,11 @@ point).)roff"),
                   R"roff(Threads to use (default: one per core).
 An animation renders this many frames at once, each on one thread.)roff"),
         Described(
-            WithFiles(Run<&O::part, PartCodec>("part", 0, "I/N", G::Parts,
-                                               "count only part I of N of a density picture's\n"
-                                               "trajectories and write its counts to -o NAME.npz"),
-                      "npz"),
+            SpelledWhole(WithFiles(
+                Run<&O::part, PartCodec>("part", 0, "I/N", G::Parts,
+                                         "count only part I of N of a density picture's\n"
+                                         "trajectories and write its counts to -o NAME.npz"),
+                "npz")),
             R"roff(Counts only part I of N (1 \(<= I \(<= N \(<= K) of a density picture of K trajectories and
 writes the counts with the picture's settings to
 .IR NAME.npz ,
@@ -866,13 +872,19 @@ to split them), dots and lines,
 .B \-\-counts
 and
 .B \-\-points
-are refused (exit status 2).)roff"),
-        Described(WithFiles(WithValues(Run("join", 0, "PART.npz...", K::File, G::Parts,
-                                           "add the counts of every part of a picture and\n"
-                                           "write the picture (-o), as one run would",
-                                           ApplyJoin)),
-                            "npz"),
-                  R"roff(Adds the counts of the parts that
+are refused (exit status 2).
+Unlike the older options,
+.B \-\-part
+and
+.B \-\-join
+are taken only when written in full.)roff"),
+        Described(
+            SpelledWhole(WithFiles(WithValues(Run("join", 0, "PART.npz...", K::File, G::Parts,
+                                                  "add the counts of every part of a picture and\n"
+                                                  "write the picture (-o), as one run would",
+                                                  ApplyJoin)),
+                                   "npz")),
+            R"roff(Adds the counts of the parts that
 .B \-\-part
 wrote, every part of one picture once, and writes the picture to
 .B \-o

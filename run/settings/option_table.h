@@ -47,6 +47,9 @@ struct OptionEntry {
     bool optionalValue = false;
     // The plain arguments after the value are further values: "--join A B C".
     bool moreValues = false;
+    // Taken only when written in full, never as a prefix: an option newer than the prefixes
+    // that scripts already give for the others ("--jo" for --jobs, not --join).
+    bool spelledWhole = false;
     ValueKind kind = ValueKind::None;
     OptionGroup group = OptionGroup::Settings;
     // The help's first line; further lines after "\n" are indented under it.

@@ -106,6 +106,11 @@ expect_refusal "--points: a part counts trajectories; the points are those of on
 expect_refusal "--size: the counts of a 40000x30000 picture do not fit an .npz file of at most 4 GiB" \
     "${picture[@]}" --size 40000x30000 --max-memory 100G --part 1/3 -o p.npz
 
+# Newer than the prefixes scripts give (--jo for --jobs, --p...), they are taken only in full.
+expect_refusal "unknown option '--par'; did you mean '--part'?" "${picture[@]}" --par 1/3 -o p.npz
+expect_refusal "option '--p' is ambiguous; possibilities: '--plane' '--points' '--points-pixels' '--points-from-transient-end'" \
+    "${picture[@]}" --p 1/3 -o p.npz
+
 n3=(../n3/p1.npz ../n3/p2.npz ../n3/p3.npz)
 expect_refusal "--join: part 2/3 is missing; give every part of the picture" \
     --join ../n3/p1.npz ../n3/p3.npz -o j.png
