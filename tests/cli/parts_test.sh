@@ -59,6 +59,27 @@ for i, part in enumerate(parts, 1):
 assert (sum(p["counts"] for p in parts) == whole).all()
 PY
 
+# One trajectory is one part; --fit frames every part alike; an empty picture is warned of by
+# the join as by the whole run, in the same words.
+for case in "--count 50000 --size 80x60:1" \
+    "--count 300000 --trajectories 5 --size 90x70 --fit:2" \
+    "--count 5000 --trajectories 3 --size 80x60 --offset-left 100000:3"; do
+    settings=${case%:*} n=${case##*:}
+    rm -rf case && mkdir case
+    # shellcheck disable=SC2086
+    "$render" --type density $settings -o case/whole.png 2>case/whole.err || fail "$settings"
+    for ((i = 1; i <= n; i++)); do
+        # shellcheck disable=SC2086
+        "$render" --type density $settings --part "$i/$n" -o "case/p$i.npz" 2>/dev/null ||
+            fail "$settings: part $i/$n"
+    done
+    "$render" --join case/p*.npz -o case/joined.png 2>case/joined.err || fail "$settings: join"
+    cmp -s case/whole.png case/joined.png || fail "$settings: the join differs from the whole"
+    cmp -s case/whole.err case/joined.err ||
+        fail "$settings: the join says '$(cat case/joined.err)', the whole '$(cat case/whole.err)'"
+done
+grep -q "^quivvel-render: warning: " case/joined.err || fail "the empty join was not warned of"
+
 # --- a failing trajectory fails the join as it fails a whole run -------------------------------
 
 failing=(--type density --trajectories 4 --count 40000 -a 1e30 --size 40x30)
