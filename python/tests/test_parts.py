@@ -47,10 +47,15 @@ def test_refused_parts_raise_value_error_with_the_message(cli, part):
     assert str(raised.value) == message
 
 
-@pytest.mark.parametrize("part", [{1: 2}, 1.5])
-def test_a_part_of_no_numbers_is_a_type_or_value_error(part):
-    with pytest.raises((TypeError, ValueError)):
+@pytest.mark.parametrize("part, error, message", [
+    ({1: 2}, TypeError, "part: expected a number, a text or a sequence of them, not dict"),
+    (True, TypeError, "part: expected a number or a text, not a bool"),
+    ((1.5, 2), ValueError, "part: 1.5 is not a whole number"),
+])
+def test_a_part_of_other_values_is_refused_by_its_keyword(part, error, message):
+    with pytest.raises(error) as raised:
         quivvel.counts(part=part, **PICTURE)
+    assert str(raised.value) == message
 
 
 def test_only_counts_takes_a_part():
