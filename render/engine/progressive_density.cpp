@@ -113,9 +113,9 @@ ProgressiveDensity::ProgressiveDensity(const RenderRequest& request)
       total_(request.runSteps ? std::max(request.params.Count, 0) : 0),
       shares_(ShareTrajectories(trajectories_, request.threads)) {
     setup_ = StepSetupOf(request, fineness_);
-    for (std::int32_t k = first_ + 1; k <= first_ + trajectories_; ++k) {
-        rangeSteps_ += TrajectorySteps(static_cast<std::int32_t>(total_), whole_, k);
-    }
+    // Count / K each, and one more for the first Count % K of the whole (TrajectorySteps).
+    rangeSteps_ = total_ / whole_ * trajectories_ +
+                  std::clamp<std::int64_t>(total_ % whole_ - first_, 0, trajectories_);
     blocks_.resize(static_cast<std::size_t>(BlocksOf(shares_)));
     const std::int32_t width = std::max(request.width, 0);
     const std::int32_t height = std::max(request.height, 0);
