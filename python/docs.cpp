@@ -25,6 +25,7 @@ constexpr Extra kExtras[] = {
     {"keep_partial", "False", "bool"},
     {"pixels", "False", "bool"},
     {"from_transient_end", "False", "bool"},
+    {"part", "None", "Optional[Tuple[int, int]]"},
     {"progress", "None", "Optional[Callable[[int, int], object]]"},
 };
 
@@ -105,7 +106,7 @@ std::string StubText() {
     std::string text =
         "# The quivvel module's types, for editors and type checkers.\n"
         "import os\n"
-        "from typing import Callable, Optional, Sequence, Union\n\n"
+        "from typing import Callable, Optional, Sequence, Tuple, Union\n\n"
         "import numpy\n"
         "from numpy.typing import ArrayLike, NDArray\n\n"
         "# A setting as the command line's text or the Python value it stands for.\n"

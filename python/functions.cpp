@@ -18,6 +18,7 @@
 #include "rtl/exceptions.h"
 #include "run/memory_budget.h"
 #include "run/outputs/picture_file.h"
+#include "run/picture_parts.h"
 #include "run/run.h"
 #include "run/settings/look_text.h"
 #include "run/settings/recorded_settings.h"
@@ -154,6 +155,9 @@ py::array Counts(const py::kwargs& kwargs) {
     render::RenderRequest request = RequestOf(call.options);
     request.density.keepCounts = true;
     CheckBeforeWork(call, request);
+    if (call.options.part) {
+        run::NarrowToPart(request, *call.options.part);  // checked by ReadCall
+    }
     render::RenderResult result = RunRender(std::move(request), call.progress, Made::Picture);
     py::array counts = CountsArray(std::move(result.counts));
     if (result.failure) {

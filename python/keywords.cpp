@@ -38,6 +38,7 @@ constexpr std::string_view kKeepPartial = "keep_partial";
 constexpr std::string_view kProgress = "progress";
 constexpr std::string_view kPixels = "pixels";
 constexpr std::string_view kFromTransientEnd = "from_transient_end";
+constexpr std::string_view kPart = "part";
 constexpr std::string_view kDecimalSeparator = "decimal_separator";
 constexpr RunKeyword kRunKeywords[] = {
     {kThreads, "jobs"},
@@ -45,6 +46,7 @@ constexpr RunKeyword kRunKeywords[] = {
     {kKeepPartial, "keep-partial"},
     {kPixels, "points-pixels"},
     {kFromTransientEnd, "points-from-transient-end"},
+    {kPart, "part"},
 };
 
 // The table's entry of a keyword: a setting's, or a run option's.
@@ -71,6 +73,7 @@ bool TakesSetting(Purpose purpose, std::string_view name) {
 std::vector<std::string_view> ExtraKeywords(Purpose purpose) {
     switch (purpose) {
         case Purpose::Counts:
+            return {kDecimalSeparator, kThreads, kMaxMemory, kKeepPartial, kPart, kProgress};
         case Purpose::Picture:
         case Purpose::Events:
             return {kDecimalSeparator, kThreads, kMaxMemory, kKeepPartial, kProgress};
@@ -141,7 +144,7 @@ py::object PlainValue(const py::handle& value, std::string_view keyword, bool se
 
 bool IsSequenceKind(run::ValueKind kind) {
     return kind == run::ValueKind::Colour || kind == run::ValueKind::Size ||
-           kind == run::ValueKind::View;
+           kind == run::ValueKind::View || kind == run::ValueKind::Part;
 }
 
 bool IsWhole(run::ValueKind kind) {
@@ -304,6 +307,8 @@ run::OptionValue SequenceValue(const py::sequence& items, std::string_view keywo
             return NumbersOf(items, keyword, 'x', run::ValueKind::Whole);
         case run::ValueKind::View:
             return NumbersOf(items, keyword, ',', run::ValueKind::Decimal);
+        case run::ValueKind::Part:
+            return NumbersOf(items, keyword, '/', run::ValueKind::Whole);
         default:
             break;
     }

@@ -35,7 +35,10 @@ constexpr const char* kRunNotes =
 std::string CountsDoc() {
     return DocOf(Purpose::Counts, "counts", "numpy.ndarray",
                  std::string("The counts of a density render: uint32 of shape (height, width),\n"
-                             "the same as quivvel-render --type density --counts FILE.npy.") +
+                             "the same as quivvel-render --type density --counts FILE.npy.\n"
+                             "part=(I, N) counts only part I of N of the trajectories, as\n"
+                             "quivvel-render --part I/N does: the parts' counts add up to the\n"
+                             "whole picture's, which tone(counts, **look) colours.") +
                      kRunNotes);
 }
 

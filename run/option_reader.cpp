@@ -16,6 +16,7 @@
 #include "run/animation_checks.h"
 #include "run/memory_budget.h"
 #include "run/outputs/output.h"
+#include "run/part_checks.h"
 #include "run/settings/field_reading.h"
 #include "run/settings/look_text.h"
 #include "run/settings/option_table.h"
@@ -287,8 +288,25 @@ RunOptions OptionReader::Finish() && {
         throw UsageError("--section: only a section (--type section) or --crossings uses the plane",
                          false);
     }
-    const Outputs outputs = OutputsOf(options_, made_);
-    if (!CheckAnimation(options_, planeGiven_)) {
+    Outputs outputs = OutputsOf(options_, made_);
+    if (!options_.joinParts.empty()) {
+        // The rest is checked once the parts' settings are read (run/join_run.h).
+        CheckJoin(options_, given_);
+        CheckOutput(options_, outputs, made_.has_value());
+        for (const std::string_view name : given_) {
+            if (ColoursOnly(name)) {
+                options_.joinSettings.emplace_back(name);
+            }
+        }
+        return std::move(options_);
+    }
+    if (options_.part) {
+        CheckPart(options_, made_.has_value());
+        CheckAnimation(options_, planeGiven_);
+        // The picture the parts make when they are joined: a PNG may have 16 bits.
+        outputs.picture = OutputKind::Png;
+        CheckExports(options_, outputs, OutputKind::Png);
+    } else if (!CheckAnimation(options_, planeGiven_)) {
         CheckOutput(options_, outputs, made_.has_value());
     }
     CheckDensity(options_, outputs);

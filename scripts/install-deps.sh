@@ -22,6 +22,7 @@ test_packages=(
     python3-numpy libxml2-utils librsvg2-bin pngcheck python3-pil ffmpeg
     bash-completion zsh fish
     slurm-wlm munge parallel
+    python3-distributed  # the Dask example of docs/clusters.md, on a LocalCluster
     locales
     pybind11-dev python3-dev python3-pytest
     python3-numba  # bench/python_bench.py only: the recipe the module is compared with

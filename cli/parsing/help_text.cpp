@@ -53,6 +53,8 @@ std::string_view Heading(run::OptionGroup group) {
             return "Viewpoint and density pictures (numbers with '.' as the decimal point):\n";
         case run::OptionGroup::Animation:
             return "Animation:\n";
+        case run::OptionGroup::Parts:
+            return "A density picture split over machines:\n";
         case run::OptionGroup::Output:
             return "Output:\n";
     }
@@ -76,8 +78,9 @@ std::string HelpText(const run::RenderSettings& s) {
         "Renders the Lorenz attractor exactly as the Quivvel program does, without a\n"
         "display, and writes it to FILE: a picture (.bmp, .png, .svg), the path (.obj,\n"
         ".ply), a video, or - for a BMP on standard output.\n";
-    for (const run::OptionGroup group : {run::OptionGroup::Settings, run::OptionGroup::Look,
-                                         run::OptionGroup::Animation, run::OptionGroup::Output}) {
+    for (const run::OptionGroup group :
+         {run::OptionGroup::Settings, run::OptionGroup::Look, run::OptionGroup::Animation,
+          run::OptionGroup::Parts, run::OptionGroup::Output}) {
         help += "\n" + std::string(Heading(group));
         for (const run::OptionEntry& entry : run::OptionTable()) {
             if (entry.group == group) {

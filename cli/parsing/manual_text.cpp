@@ -59,6 +59,8 @@ std::string GroupHeading(run::OptionGroup group) {
                    "as the decimal point, whatever the locale.\n";
         case run::OptionGroup::Animation:
             return ".SS Animation\nSee\n.BR ANIMATIONS .\n";
+        case run::OptionGroup::Parts:
+            return ".SS A density picture split over machines\n";
         case run::OptionGroup::Output:
             break;
     }
@@ -69,8 +71,9 @@ std::string GroupHeading(run::OptionGroup group) {
 
 std::string ManualOptions(const run::RenderSettings& initial) {
     std::string section;
-    for (const run::OptionGroup group : {run::OptionGroup::Settings, run::OptionGroup::Look,
-                                         run::OptionGroup::Animation, run::OptionGroup::Output}) {
+    for (const run::OptionGroup group :
+         {run::OptionGroup::Settings, run::OptionGroup::Look, run::OptionGroup::Animation,
+          run::OptionGroup::Parts, run::OptionGroup::Output}) {
         section += GroupHeading(group);
         for (const run::OptionEntry& entry : run::OptionTable()) {
             if (entry.group == group) {

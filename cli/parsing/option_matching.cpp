@@ -60,7 +60,7 @@ MatchedOption MatchLong(std::string_view written) {
         if (spelling == written) {
             return {&entry, spelling};
         }
-        if (!spelling.empty() && spelling.starts_with(written)) {
+        if (!spelling.empty() && !entry.spelledWhole && spelling.starts_with(written)) {
             candidates.push_back(&entry);
         }
     }

@@ -69,6 +69,9 @@ run::RunOptions ParseOptions(const std::vector<std::string>& args,
             Usage("option '" + option.spelled + "' needs a value");
         }
         reader.Apply(entry, option.spelled, a->inlineValue ? *a->inlineValue : args[++i]);
+        while (entry.moreValues && i + 1 < args.size() && !SplitArgument(args[i + 1])) {
+            reader.Apply(entry, option.spelled, args[++i]);
+        }
     }
     return std::move(reader).Finish();
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "render/engine/position_sinks.h"
 #include "rtl/exceptions.h"
@@ -80,6 +81,15 @@ std::int32_t TrajectoriesOf(const RenderRequest& request) noexcept {
     return TrajectoriesWithSteps(request.runSteps ? request.params.Count : 0, request.trajectories);
 }
 
+// The request's range of its trajectories: those before it, and how many it has.
+std::pair<std::int32_t, std::int32_t> RangeOf(const RenderRequest& request) noexcept {
+    const std::int32_t whole = TrajectoriesOf(request);
+    const std::int32_t last =
+        request.lastTrajectory > 0 ? std::min(request.lastTrajectory, whole) : whole;
+    const std::int32_t first = std::clamp(request.firstTrajectory, 1, last);
+    return {first - 1, last - first + 1};
+}
+
 std::int64_t BlocksOf(const BundleShares& shares) noexcept {
     return (std::int64_t{shares.bundles} + kBundlesPerBlock - 1) / kBundlesPerBlock;
 }
@@ -87,7 +97,7 @@ std::int64_t BlocksOf(const BundleShares& shares) noexcept {
 }  // namespace
 
 std::uint64_t ProgressiveDensity::TrajectoryBytes(const RenderRequest& request) noexcept {
-    const std::int32_t trajectories = TrajectoriesOf(request);
+    const std::int32_t trajectories = RangeOf(request).second;
     const auto blocks =
         static_cast<std::uint64_t>(BlocksOf(ShareTrajectories(trajectories, request.threads)));
     return static_cast<std::uint64_t>(trajectories) * sizeof(Standing) +
@@ -96,11 +106,16 @@ std::uint64_t ProgressiveDensity::TrajectoryBytes(const RenderRequest& request) 
 
 ProgressiveDensity::ProgressiveDensity(const RenderRequest& request)
     : fineness_(std::clamp(request.density.supersample, 1, kMaxSupersample)),
-      trajectories_(TrajectoriesOf(request)),
+      trajectories_(RangeOf(request).second),
+      first_(RangeOf(request).first),
+      whole_(TrajectoriesOf(request)),
       numbered_(request.trajectories > 1),
       total_(request.runSteps ? std::max(request.params.Count, 0) : 0),
       shares_(ShareTrajectories(trajectories_, request.threads)) {
     setup_ = StepSetupOf(request, fineness_);
+    // Count / K each, and one more for the first Count % K of the whole (TrajectorySteps).
+    rangeSteps_ = total_ / whole_ * trajectories_ +
+                  std::clamp<std::int64_t>(total_ % whole_ - first_, 0, trajectories_);
     blocks_.resize(static_cast<std::size_t>(BlocksOf(shares_)));
     const std::int32_t width = std::max(request.width, 0);
     const std::int32_t height = std::max(request.height, 0);
@@ -125,7 +140,7 @@ ProgressiveDensity::Standing* ProgressiveDensity::BundleStanding(std::int32_t bu
         auto standings = std::make_unique<Standing[]>(static_cast<std::size_t>(size));
         for (std::int64_t k = 0; k < size; ++k) {
             standings[static_cast<std::size_t>(k)].point =
-                TrajectoryStart(static_cast<std::int32_t>(first + k + 1));
+                TrajectoryStart(static_cast<std::int32_t>(first_ + first + k + 1));
         }
         blocks_[block] = std::move(standings);
         setUp_.fetch_add(size, std::memory_order_relaxed);
@@ -155,7 +170,7 @@ bool ProgressiveDensity::AnySetUp(Visit&& visit) const {
 }
 
 bool ProgressiveDensity::Advance(std::int64_t totalSteps, const std::atomic<bool>& stop) {
-    const std::int32_t target = StepTarget(totalSteps, total_, trajectories_);
+    const std::int32_t target = StepTarget(totalSteps, total_, whole_);
     nextBundle_.store(0);
     std::exception_ptr error;
     std::mutex erring;
@@ -184,7 +199,7 @@ bool ProgressiveDensity::Finish(const ChunkWatcher& watcher) {
     if (!watcher) {
         return Advance(total_, stop);
     }
-    const std::int32_t target = StepTarget(total_, total_, trajectories_);
+    const std::int32_t target = StepTarget(total_, total_, whole_);
     nextBundle_.store(0);
     std::exception_ptr error;
     // The watching thread waits for the last worker to finish, or for its next look at the
@@ -211,7 +226,7 @@ bool ProgressiveDensity::Finish(const ChunkWatcher& watcher) {
         std::unique_lock lock(finishing);
         while (!finished.wait_for(lock, kWatchInterval, [&] { return running == 0; })) {
             lock.unlock();
-            if (!stop.load() && !watcher(StepsDone(), total_)) {
+            if (!stop.load() && !watcher(StepsDone(), rangeSteps_)) {
                 stop.store(true);
             }
             lock.lock();
@@ -253,8 +268,8 @@ void ProgressiveDensity::Count(PositionSink& counter, std::int32_t target,
             lane.point = standing.point;
             lane.step = standing.step;
             lane.steps = TrajectorySteps(
-                static_cast<std::int32_t>(total_), trajectories_,
-                static_cast<std::int32_t>(first + 1) + static_cast<std::int32_t>(l));
+                static_cast<std::int32_t>(total_), whole_,
+                first_ + static_cast<std::int32_t>(first + 1) + static_cast<std::int32_t>(l));
             lane.failure = standing.state == Standing::State::Going
                                ? std::nullopt
                                : std::optional<RenderFailure>(FailureOf(standing));
@@ -305,8 +320,8 @@ bool ProgressiveDensity::Finished() const noexcept {
     }
     return !AnySetUp([&](std::int64_t k, const Standing& standing) {
         return standing.state == Standing::State::Going &&
-               standing.step < TrajectorySteps(static_cast<std::int32_t>(total_), trajectories_,
-                                               static_cast<std::int32_t>(k + 1));
+               standing.step < TrajectorySteps(static_cast<std::int32_t>(total_), whole_,
+                                               first_ + static_cast<std::int32_t>(k + 1));
     });
 }
 
@@ -317,14 +332,14 @@ std::optional<RenderFailure> ProgressiveDensity::Failure() const {
             return false;
         }
         failure = FailureOf(standing);
-        failure->trajectory = numbered_ ? static_cast<std::int32_t>(k + 1) : 0;
+        failure->trajectory = numbered_ ? first_ + static_cast<std::int32_t>(k + 1) : 0;
         return true;
     });
     return failure;
 }
 
 Point3 ProgressiveDensity::FirstTrajectoryPoint() const {
-    return blocks_.front() ? blocks_.front()[0].point : TrajectoryStart(1);
+    return blocks_.front() ? blocks_.front()[0].point : TrajectoryStart(first_ + 1);
 }
 
 }  // namespace render

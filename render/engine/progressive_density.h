@@ -80,8 +80,11 @@ class ProgressiveDensity {
 
     StepSetup setup_;
     std::int32_t fineness_ = 1;
-    std::int32_t trajectories_ = 1;
-    bool numbered_ = false;  // failures name their trajectory (a render of several)
+    std::int32_t trajectories_ = 1;  // those run: the request's range of them
+    std::int32_t first_ = 0;         // the trajectories before the range
+    std::int32_t whole_ = 1;         // the picture's, which share the Count
+    std::int64_t rangeSteps_ = 0;    // the steps of the range, for the watcher
+    bool numbered_ = false;          // failures name their trajectory (a render of several)
     std::int64_t total_ = 0;
     BundleShares shares_;
     // The trajectories' standings in blocks of kBundlesPerBlock bundles, each made when a

@@ -88,6 +88,11 @@ struct RenderRequest {
     // TrajectoryStart), their counts summed, computed on up to `threads` threads. The counts
     // do not depend on the number of threads.
     std::int32_t trajectories = 1;
+    // Of several, only trajectories `firstTrajectory` to `lastTrajectory` (from 1; 0: to the
+    // last), each with its own start and steps as in the whole: one part of a picture split
+    // over machines, the parts' counts adding up to the whole's.
+    std::int32_t firstTrajectory = 1;
+    std::int32_t lastTrajectory = 0;
     std::int32_t threads = 1;
     std::int32_t thickness = 1;  // the pen width; a negative one leaves the pen at 1
     gfx::Colour foreground = gfx::kWhite;

@@ -18,19 +18,19 @@ namespace {
 // second copy of the image.
 constexpr std::size_t kBmpBandBytes = std::size_t{1} << 20;
 
-render::ByteSink Interruptible(const render::ByteSink& sink,
-                               const volatile std::sig_atomic_t* interrupted) {
-    return [&sink, interrupted](const void* data, std::size_t size) {
-        return (interrupted == nullptr || *interrupted == 0) && sink(data, size);
-    };
-}
-
 // Asked by the PNG writer as it goes: compressing a large picture takes seconds.
 render::KeepGoing UntilInterrupted(const volatile std::sig_atomic_t* interrupted) {
     return [interrupted] { return interrupted == nullptr || *interrupted == 0; };
 }
 
 }  // namespace
+
+render::ByteSink Interruptible(const render::ByteSink& sink,
+                               const volatile std::sig_atomic_t* interrupted) {
+    return [&sink, interrupted](const void* data, std::size_t size) {
+        return (interrupted == nullptr || *interrupted == 0) && sink(data, size);
+    };
+}
 
 std::optional<OutputKind> OutputKindOf(std::string_view name) {
     if (name == "-") {

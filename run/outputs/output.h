@@ -46,6 +46,10 @@ void WritePictureBlocks(OutputKind kind, const render::RenderResult& result, boo
                         const render::KeepGoing& keepGoing,
                         unsigned pngThreads = std::thread::hardware_concurrency());
 
+// The sink, refusing every block once `*interrupted` is set; it refers to `sink`.
+render::ByteSink Interruptible(const render::ByteSink& sink,
+                               const volatile std::sig_atomic_t* interrupted);
+
 // Writes the picture into its pending file. Once `*interrupted` is set no further block is
 // written and the write fails. Failures are EWriteError or EPngError.
 void WriteImage(render::PendingFile& file, OutputKind kind, const render::RenderResult& result,

@@ -488,6 +488,27 @@ void ApplyFps(RunOptions& o, std::string_view, const std::string& value) {
     o.animation.framesPerSecond = *fps;
 }
 
+// I/N, or from the other front ends two whole numbers.
+struct PartCodec {
+    static constexpr ValueKind kKind = ValueKind::Part;
+    static constexpr std::string_view kExpected = "a part I/N (whole numbers, 1 <= I <= N)";
+    static std::optional<PicturePart> Read(std::string_view option, const std::string& value) {
+        return Require(ParsePartText(value), option, value, kExpected);
+    }
+    static std::optional<std::optional<PicturePart>> From(std::string_view option,
+                                                          const OptionValue& value) {
+        const auto* numbers = std::get_if<std::vector<OptionNumber>>(&value);
+        if (numbers == nullptr) {
+            return std::nullopt;
+        }
+        return std::optional<PicturePart>(Read(option, JoinedText(*numbers, '/')));
+    }
+};
+
+void ApplyJoin(RunOptions& o, std::string_view, const std::string& value) {
+    o.joinParts.push_back(value);
+}
+
 void ApplyHelp(RunOptions& o, std::string_view, const std::string&) {
     o.action = Action::Help;
 }
@@ -580,6 +601,16 @@ OptionEntry WithChoices(OptionEntry entry, std::span<const std::string_view> cho
 
 OptionEntry WithFiles(OptionEntry entry, std::string_view extensions) {
     entry.extensions = extensions;
+    return entry;
+}
+
+OptionEntry WithValues(OptionEntry entry) {
+    entry.moreValues = true;
+    return entry;
+}
+
+OptionEntry SpelledWhole(OptionEntry entry) {
+    entry.spelledWhole = true;
     return entry;
 }
 
@@ -891,6 +922,65 @@ point).)roff"),
                                               "(default one per core)"),
                   R"roff(Threads to use (default: one per core).
 An animation renders this many frames at once, each on one thread.)roff"),
+        Described(
+            SpelledWhole(WithFiles(
+                Run<&O::part, PartCodec>("part", 0, "I/N", G::Parts,
+                                         "count only part I of N of a density picture's\n"
+                                         "trajectories and write its counts to -o NAME.npz"),
+                "npz")),
+            R"roff(Counts only part I of N (1 \(<= I \(<= N \(<= K) of a density picture of K trajectories and
+writes the counts with the picture's settings to
+.IR NAME.npz ,
+a NumPy archive of
+.B counts
+(unsigned 32\-bit, shape (height, width)),
+.B settings
+(the texts a PNG records, as (key, value) rows),
+.B program
+(the version that counted) and
+.B part
+(I, N, K, the steps run and drawn, and a failure's kind, step and trajectory).
+Part I takes trajectories floor((I \- 1) K / N) + 1 to floor(I K / N), each with the start
+and steps it has in the whole picture, so that
+.B \-\-join
+adds the parts up to the whole picture's counts exactly.
+Animations
+.RB ( \-\-frames ;
+use
+.B \-\-frame\-range
+to split them), dots and lines,
+.B \-\-counts
+and
+.B \-\-points
+are refused (exit status 2).
+Unlike the older options,
+.B \-\-part
+and
+.B \-\-join
+are taken only when written in full.)roff"),
+        Described(
+            SpelledWhole(WithFiles(WithValues(Run("join", 0, "PART.npz...", K::File, G::Parts,
+                                                  "add the counts of every part of a picture and\n"
+                                                  "write the picture (-o), as one run would",
+                                                  ApplyJoin)),
+                                   "npz")),
+            R"roff(Adds the counts of the parts that
+.B \-\-part
+wrote, every part of one picture once, and writes the picture to
+.B \-o
+(and
+.BR \-\-counts )
+byte for byte as a single run of the same settings would, with its recorded settings.
+The plain arguments after PART.npz are further parts.
+Only options that colour the counts may be given with it
+.RB ( \-\-tone ", " \-\-gamma ", " \-\-exposure ", " \-\-gradient ", " \-\-fg ", " \-\-bg ,
+.BR \-\-glow ", " \-\-depth ),
+besides the outputs,
+.BR \-\-keep\-partial ", " \-\-max\-memory " and " \-j ;
+they replace the recorded ones, and the picture records them.
+Parts of other pictures or versions, a part missing or given twice, and a file that is not a
+whole part are refused (exit status 2), naming the file.
+A part whose trajectory failed fails the join as the failure fails a single run.)roff"),
         Described(WithFiles(Run<&O::output, FileName>(
                                 "output", 'o', "FILE", G::Output,
                                 "NAME.bmp, NAME.png, or - for standard output; NAME.svg\n"

@@ -18,7 +18,7 @@
 namespace run {
 
 // The paragraphs of --help, in the order they are printed.
-enum class OptionGroup { Settings, Look, Animation, Output };
+enum class OptionGroup { Settings, Look, Animation, Parts, Output };
 
 // The two ways an option changes what a run does: a setting of the picture, or anything else
 // the run is asked for. `spelled` is the option as the message should name it.
@@ -45,6 +45,11 @@ struct OptionEntry {
     // The value only ever comes after "=" and may be left out: "--fit" or "--fit=0.1". The
     // setter then gets an empty text.
     bool optionalValue = false;
+    // The plain arguments after the value are further values: "--join A B C".
+    bool moreValues = false;
+    // Taken only when written in full, never as a prefix: an option newer than the prefixes
+    // that scripts already give for the others ("--jo" for --jobs, not --join).
+    bool spelledWhole = false;
     ValueKind kind = ValueKind::None;
     OptionGroup group = OptionGroup::Settings;
     // The help's first line; further lines after "\n" are indented under it.

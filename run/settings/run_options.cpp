@@ -22,6 +22,20 @@ std::optional<FrameRange> ParseFrameRangeText(std::string_view text) {
     return FrameRange{*first, *last};
 }
 
+std::optional<PicturePart> ParsePartText(std::string_view text) {
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> index = ParseWholeText(text.substr(0, slash), 1, kMost);
+    const std::optional<std::int32_t> parts = ParseWholeText(text.substr(slash + 1), 1, kMost);
+    if (!index || !parts || *index > *parts) {
+        return std::nullopt;
+    }
+    return PicturePart{*index, *parts};
+}
+
 std::int32_t ThreadsOf(const RunOptions& options) {
     if (options.jobs > 0) {
         return options.jobs;

@@ -28,6 +28,15 @@ struct FrameRange {
 // the number of frames.
 std::optional<FrameRange> ParseFrameRangeText(std::string_view text);
 
+// Part `index` of `parts` of a density picture's trajectories (--part I/N), from 1.
+struct PicturePart {
+    std::int32_t index = 1;
+    std::int32_t parts = 1;
+};
+
+// "I/N", each a whole number from 1; whether I is at most N is checked with the picture.
+std::optional<PicturePart> ParsePartText(std::string_view text);
+
 inline constexpr double kDefaultFramesPerSecond = 30;
 
 struct AnimationOptions {
@@ -58,6 +67,12 @@ struct RunOptions {
     std::optional<double> fitMargin;
     // --frames and what goes with it
     AnimationOptions animation;
+    // --part: only this part's counts, written as .npz for --join
+    std::optional<PicturePart> part;
+    // --join: the parts whose counts add up to the picture, and the settings given beside
+    // them (only ones that colour the counts), which replace the parts' recorded ones
+    std::vector<std::string> joinParts;
+    std::vector<std::string> joinSettings;
 };
 
 // The threads -j asks for, or one per core.

@@ -20,6 +20,7 @@ enum class ValueKind {
     Gradient,      // a built-in gradient's name or stops
     Bytes,         // a number of bytes with an optional suffix
     File,          // a file name, completed by `extensions`
+    Part,          // I/N: one part of N
     Text,          // anything else: a sweep, a frame range
 };
 

@@ -3,12 +3,14 @@
 # tests.
 
 # guide_block PAGE PATTERN: the indented code block holding a line that matches PATTERN (an
-# extended regular expression), without its indentation. Fails when no block matches.
+# extended regular expression), without its indentation; blank lines inside it (a Python
+# script's) are kept. Fails when no block matches.
 guide_block() {
     awk -v pattern="$2" '
-        /^    / { block = block substr($0, 5) "\n"; if ($0 ~ pattern) found = 1; next }
+        /^$/ { if (block != "") blanks = blanks "\n"; next }
+        /^    / { block = block blanks substr($0, 5) "\n"; blanks = ""; if ($0 ~ pattern) found = 1; next }
         found { exit }
-        { block = "" }
+        { block = ""; blanks = "" }
         END {
             if (!found) print "FAIL: no code block of " FILENAME " matches " pattern >"/dev/stderr"
             printf "%s", found ? block : ""
