@@ -232,7 +232,7 @@ TEST(PictureParts, PartsCountsAddUpToTheWhole) {
     ASSERT_GT(whole.counts.Max(), 0u);
     for (const std::int32_t n : {2, 3, 11}) {
         for (const std::int32_t threads : {1, 3}) {
-            std::vector<std::uint32_t> sum(whole.counts.counts.size());
+            render::DensityCounts::Counters sum(whole.counts.counts.size());
             std::int64_t drawn = 0;
             for (std::int32_t i = 1; i <= n; ++i) {
                 render::RenderRequest part = request;
