@@ -1,5 +1,6 @@
 #include "explorer/settings_panel.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
@@ -154,17 +155,17 @@ void SettingsPanel::AddColours(QFormLayout* form) {
                 [this, key = std::string(name)] { PickColour(key); });
         fields_[name] = button;
     }
+    form->addRow("Colours", row);
     // No background, as --bg none: a PNG export keeps only the drawn light; the picture here
-    // shows it over black. Pressed again, the colour comes back.
-    noBackground_ = new QPushButton("&None", row);
+    // shows it over black. Unticked, the colour comes back. A row of its own, so that the
+    // panel keeps its width.
+    noBackground_ = new QCheckBox("&No background", this);
     noBackground_->setObjectName("bg-none");
-    noBackground_->setCheckable(true);
-    noBackground_->setToolTip("No background: an RGBA PNG when exported");
-    layout->addWidget(noBackground_);
-    connect(noBackground_, &QPushButton::clicked, this, [this](bool none) {
+    noBackground_->setToolTip("An RGBA PNG when exported: the background lets through");
+    connect(noBackground_, &QCheckBox::clicked, this, [this](bool none) {
         emit settingEdited("bg", none ? "none" : run::ColourText(shown_.background));
     });
-    form->addRow("Colours", row);
+    form->addRow("", noBackground_);
 }
 
 void SettingsPanel::AddView(QFormLayout* form) {

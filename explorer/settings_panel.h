@@ -9,6 +9,7 @@
 
 #include "run/settings/settings.h"
 
+class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLineEdit;
@@ -47,7 +48,7 @@ class SettingsPanel : public QWidget {
 
     std::map<std::string, QWidget*> fields_;
     QLineEdit* angles_[3] = {};
-    QPushButton* noBackground_ = nullptr;  // --bg none
+    QCheckBox* noBackground_ = nullptr;  // --bg none
     run::RenderSettings shown_;
 };
 

@@ -15,8 +15,8 @@ namespace {
 constexpr std::uint64_t kOwnSetAtMost = std::uint64_t{16} << 20;
 
 // Counters gathered before they are added: enough that a band's are added together, few
-// enough to stay in the cache (twice 256 KiB per thread).
-constexpr std::size_t kGathered = std::size_t{1} << 15;
+// enough to stay in a core's own cache (twice 64 KiB per thread).
+constexpr std::size_t kGathered = std::size_t{1} << 13;
 
 // Enough bands that two threads seldom want the same one.
 constexpr std::uint64_t kMostBands = 64;

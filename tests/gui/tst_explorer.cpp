@@ -2,6 +2,7 @@
 // documented amounts, colours change without counting again, bad input is marked and kept
 // out of the picture.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -276,7 +277,7 @@ class TestExplorer : public QObject {
         const std::int64_t passes = window.Drawer().Passes();
         const auto counts = window.Counts();
         QVERIFY(counts != nullptr);
-        auto* none = window.Panel()->findChild<QPushButton*>("bg-none");
+        auto* none = window.Panel()->findChild<QCheckBox*>("bg-none");
         QVERIFY(none != nullptr && !none->isChecked());
         none->click();
         QCOMPARE(run::SettingText(window.Settings(), "bg"), std::string("none"));
