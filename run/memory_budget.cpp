@@ -20,9 +20,8 @@ namespace {
 constexpr std::uint64_t kWriterBlocks = std::uint64_t{2} << 20;
 
 std::uint64_t PngBytes(const render::RenderRequest& request, unsigned threads) {
-    const bool transparent = render::CountsPixels(request.type)
-                                 ? request.density.look.transparent
-                                 : request.transparent;
+    const bool transparent =
+        render::CountsPixels(request.type) ? request.density.look.transparent : request.transparent;
     const std::uint64_t samples =
         (render::CountsPixels(request.type) && request.density.deep ? 2 : 1) *
         (transparent ? 4 : 3);
