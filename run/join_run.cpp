@@ -192,13 +192,8 @@ int RunJoin(const RunOptions& options, const RunEnvironment& env) {
     }
     render::RenderResult result = parts.TakeResult();
     ColourCounts(result, request.density);
-    std::unique_ptr<PictureOutputs> outputs;
-    try {
-        outputs = std::make_unique<PictureOutputs>(
-            whole, request, RecordSettings(whole.settings, whole.settings.version, ""),
-            env.standardOutput);
-    } catch (const rtl::Exception& error) {
-        Complain(env) << error.Message() << "\n";
+    const std::unique_ptr<PictureOutputs> outputs = OpenPictureOutputs(whole, request, env);
+    if (!outputs) {
         return kExitFailure;
     }
     return WriteRendered(whole, request, *outputs, result, env);

@@ -69,6 +69,19 @@ std::string WriteFailureText(const RunOptions& options, const PictureOutputs& ou
     return failed + ": " + message;
 }
 
+std::unique_ptr<PictureOutputs> OpenPictureOutputs(const RunOptions& options,
+                                                   const render::RenderRequest& request,
+                                                   const RunEnvironment& env) {
+    try {
+        return std::make_unique<PictureOutputs>(
+            options, request, RecordSettings(options.settings, options.settings.version, ""),
+            env.standardOutput);
+    } catch (const rtl::Exception& error) {
+        Complain(env) << error.Message() << "\n";
+        return nullptr;
+    }
+}
+
 int WriteRendered(const RunOptions& options, const render::RenderRequest& request,
                   PictureOutputs& outputs, const render::RenderResult& result,
                   const RunEnvironment& env) {

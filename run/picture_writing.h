@@ -3,6 +3,7 @@
 // written and committed together, or nothing.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "render/engine/render.h"
@@ -22,6 +23,12 @@ int ReportInterruption(const RunEnvironment& env);
 // A failure of a file other than the picture says which file it was.
 std::string WriteFailureText(const RunOptions& options, const PictureOutputs& outputs,
                              const rtl::Exception& error);
+
+// The picture's files, pending, for the settings `options` record; null when one cannot be
+// opened, which is said.
+std::unique_ptr<PictureOutputs> OpenPictureOutputs(const RunOptions& options,
+                                                   const render::RenderRequest& request,
+                                                   const RunEnvironment& env);
 
 // After the render of `request`: an interruption, a failure (written only with
 // --keep-partial) or a picture that shows nothing is said, then every file is written and

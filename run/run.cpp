@@ -62,13 +62,8 @@ int Render(const RunOptions& options, const RunEnvironment& env) {
     if (Interrupted(env)) {
         return ReportInterruption(env);
     }
-    std::unique_ptr<PictureOutputs> outputs;
-    try {
-        outputs = std::make_unique<PictureOutputs>(
-            options, request, RecordSettings(options.settings, options.settings.version, ""),
-            env.standardOutput);
-    } catch (const rtl::Exception& error) {
-        Complain(env) << error.Message() << "\n";
+    const std::unique_ptr<PictureOutputs> outputs = OpenPictureOutputs(options, request, env);
+    if (!outputs) {
         return kExitFailure;
     }
     try {
