@@ -20,18 +20,33 @@ constexpr std::uint16_t kVersion = 20;
 constexpr std::uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
 constexpr std::uint64_t kMost32 = std::numeric_limits<std::uint32_t>::max();
 
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
+// The CRC of one byte in table 0, and in table k of a byte followed by k zero bytes: eight
+// bytes are then taken at once ("slicing by 8"), about six times as fast as one by one, which
+// a part of a poster (1 GB of counts, written and read back) notices.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables MakeCrcTables() {
+    CrcTables tables{};
     for (std::uint32_t n = 0; n < 256; ++n) {
         std::uint32_t c = n;
         for (int k = 0; k < 8; ++k) {
             c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         }
-        table[n] = c;
+        tables[0][n] = c;
     }
-    return table;
+    for (std::size_t t = 1; t < tables.size(); ++t) {
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            const std::uint32_t previous = tables[t - 1][n];
+            tables[t][n] = (previous >> 8) ^ tables[0][previous & 0xFF];
+        }
+    }
+    return tables;
 }
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
+
+std::uint32_t LittleEndian32(const std::byte* p) noexcept {
+    return std::to_integer<std::uint32_t>(p[0]) | std::to_integer<std::uint32_t>(p[1]) << 8 |
+           std::to_integer<std::uint32_t>(p[2]) << 16 | std::to_integer<std::uint32_t>(p[3]) << 24;
+}
 
 void Le(std::string& out, std::uint64_t value, int bytes) {
     for (int b = 0; b < bytes; ++b) {
@@ -82,9 +97,17 @@ void Put(const ByteSink& sink, const void* data, std::size_t size) {
 }  // namespace
 
 std::uint32_t Crc32(std::span<const std::byte> bytes, std::uint32_t crc) noexcept {
+    const auto& t = kCrcTables;
     crc = ~crc;
+    for (; bytes.size() >= 8; bytes = bytes.subspan(8)) {
+        const std::uint32_t low = LittleEndian32(bytes.data()) ^ crc;
+        const std::uint32_t high = LittleEndian32(bytes.data() + 4);
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^
+              t[4][low >> 24] ^ t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^
+              t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
     for (const std::byte b : bytes) {
-        crc = kCrcTable[(crc ^ static_cast<std::uint32_t>(b)) & 0xFF] ^ (crc >> 8);
+        crc = t[0][(crc ^ std::to_integer<std::uint32_t>(b)) & 0xFF] ^ (crc >> 8);
     }
     return ~crc;
 }

@@ -135,7 +135,9 @@ std::string ReadRegularFile(const std::string& name) {
     if (!S_ISREG(status.st_mode)) {
         throw rtl::EFOpenError("'" + name + "' is not a regular file; give a part's .npz file");
     }
+    // Room for the whole file at once: a poster's part is read without the copies of growing.
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
     if (!rtl::ReadAll(file.Get(), bytes) || !file.Close()) {
         throw rtl::EFOpenError(rtl::CannotOpenFileMessage(name));
     }

@@ -54,9 +54,35 @@ std::size_t LocalHeaderOf(const std::string& file, const std::string& member) {
     return file.find(member) - 30;
 }
 
-TEST(Npz, Crc32IsTheZipChecksum) {
+// The CRC-32 bit by bit, as its definition gives it.
+std::uint32_t BitwiseCrc32(std::span<const std::byte> bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const std::byte b : bytes) {
+        crc ^= std::to_integer<std::uint32_t>(b);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+    }
+    return ~crc;
+}
+
+TEST(Npz, Crc32IsTheZipChecksumInAnyPieces) {
     const std::string check = "123456789";
     EXPECT_EQ(render::Crc32(std::as_bytes(std::span(check.data(), check.size()))), 0xCBF43926u);
+    std::vector<std::byte> bytes(1031);
+    std::uint32_t state = 7;
+    for (std::byte& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<std::byte>(state >> 23);
+    }
+    const std::uint32_t whole = BitwiseCrc32(bytes);
+    EXPECT_EQ(render::Crc32(bytes), whole);
+    // Continued over pieces that split the eight-byte blocks anywhere.
+    for (const std::size_t first : {1u, 7u, 8u, 13u, 1030u}) {
+        const std::span<const std::byte> all(bytes);
+        EXPECT_EQ(render::Crc32(all.subspan(first), render::Crc32(all.first(first))), whole)
+            << first;
+    }
 }
 
 TEST(PartFile, ReadsBackWhatWasWritten) {
