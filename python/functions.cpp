@@ -153,7 +153,7 @@ bool IsUtf8(const std::string& text) {
 py::array Counts(const py::kwargs& kwargs) {
     const Call call = ReadCall(Purpose::Counts, kwargs);
     render::RenderRequest request = RequestOf(call.options);
-    request.density.keepCounts = true;
+    request.density.toneImage = false;  // the counts are the answer, not a picture
     CheckBeforeWork(call, request);
     if (call.options.part) {
         run::NarrowToPart(request, *call.options.part);  // checked by ReadCall

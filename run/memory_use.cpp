@@ -52,7 +52,10 @@ RenderMemory RenderMemoryOf(const render::RenderRequest& request) noexcept {
     }
     // The 8-bit image takes the counters' place unless the counts are kept. Without a
     // background the colours and the alpha are two images, then joined into a third (16 bits)
-    // or into the first.
+    // or into the first. Counts alone have no image and no glow.
+    if (!request.density.toneImage) {
+        return memory;
+    }
     if (request.density.look.transparent) {
         memory.image =
             SaturatingProduct(pixels, request.density.deep ? (3 + 3 + 4) * sizeof(std::uint16_t)

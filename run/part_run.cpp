@@ -62,7 +62,7 @@ int RunPart(const RunOptions& options, const RunEnvironment& env) {
     render::RenderRequest request;
     try {
         request = ReadSettings(options.settings);
-        request.density.keepCounts = true;
+        request.density.toneImage = false;  // a part's file holds its counts, no picture
         request.threads = ThreadsOf(options);
     } catch (const SettingError& error) {
         Complain(env) << error.what() << "\n";

@@ -99,6 +99,9 @@ void CountTrajectories(const RenderRequest& request, RenderResult& result) {
 // The counts' colours: the counters exist while counting, the image only after it.
 void Colour(const RenderRequest& request, RenderResult& result) {
     result.transparent = request.density.look.transparent;
+    if (!request.density.toneImage) {
+        return;
+    }
     if (request.density.deep) {
         result.deepImage = ToneMapDeepImage(result.counts, request.density.look);
     } else if (request.density.keepCounts) {

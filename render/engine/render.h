@@ -55,6 +55,9 @@ struct DensitySettings {
     // False lets the 8-bit image be written over the counters (RenderResult::counts is then
     // empty): a large picture needs one buffer less.
     bool keepCounts = true;
+    // False: the counts alone, without an image, for what only counts (a part of a picture,
+    // Python's counts()); keepCounts is then implied.
+    bool toneImage = true;
     // Pixels by truncation toward zero, as dots and lines are placed, rather than by floor:
     // only to draw again a picture made before density pictures were placed by floor.
     bool truncatePixels = false;

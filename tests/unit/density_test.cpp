@@ -126,6 +126,20 @@ TEST(DensityRender, CountsEveryDrawnStepOnItsPixelForEachPlaneAndView) {
 
 // Pictures made before density pictures were placed by floor are drawn again by truncation,
 // which lights exactly the pixels of the dots.
+TEST(DensityRender, CountsAloneAreThePicturesCountsWithoutAnImage) {
+    for (const std::int32_t trajectories : {1, 5}) {
+        render::RenderRequest request = RequestOf(kFramings[0], DrawType::Density, 6000, 160, 120);
+        request.trajectories = trajectories;
+        request.density.look.glow = {3, 1.0};
+        const render::RenderResult toned = render::Render(request);
+        request.density.toneImage = false;
+        const render::RenderResult counted = render::Render(request);
+        EXPECT_EQ(counted.counts.counts, toned.counts.counts) << trajectories;
+        EXPECT_TRUE(counted.image.Empty()) << trajectories;
+        EXPECT_EQ(counted.stepsDrawn, toned.stepsDrawn) << trajectories;
+    }
+}
+
 TEST(DensityRender, TruncatedLitPixelsAreExactlyThoseOfTheDotsRender) {
     for (const Framing& f : kFramings) {
         render::RenderRequest truncated = RequestOf(f, DrawType::Density, 20000, 200, 150);
