@@ -229,12 +229,12 @@ TEST(PictureParts, EveryTrajectoryFallsInExactlyOnePart) {
             if (n > k) {
                 continue;
             }
-            std::int32_t next = 1;
+            std::int64_t next = 1;  // one past the last trajectory, which may be the largest int32
             for (std::int32_t i = 1; i <= n; ++i) {
                 const run::TrajectoryRange range = run::PartTrajectories({i, n}, k);
                 EXPECT_EQ(range.first, next) << k << " " << i << "/" << n;
                 EXPECT_GE(range.last, range.first) << k << " " << i << "/" << n;
-                next = range.last + 1;
+                next = std::int64_t{range.last} + 1;
             }
             EXPECT_EQ(next - 1, k) << k << " in " << n;
         }
